@@ -1,0 +1,22 @@
+// The table of the application's commands. Each entry decodes its arguments
+// (rejecting the call before the body runs) and calls the body in its room.
+#include "app/command.hpp"
+#include "app/store.hpp"
+
+namespace lexorin::app {
+
+namespace {
+
+using Result = runtime::Task<CommandResult>;
+
+Result get_settings(Call call) { co_return store::settings_to_json(store::load_settings(call.app)); }
+
+constexpr Command kCommands[] = {
+    {"get_settings", &get_settings},
+};
+
+}  // namespace
+
+std::span<const Command> command_table() { return kCommands; }
+
+}  // namespace lexorin::app

@@ -1,0 +1,29 @@
+// Matches a page call against the command table and runs its body as a task.
+#pragma once
+
+#include "app/command.hpp"
+
+#include <array>
+#include <vector>
+
+namespace lexorin::app {
+
+// Exact, case-sensitive lookup, bucketed by name length. Names outside
+// 5..32 bytes are never compared.
+class CommandIndex {
+ public:
+  static constexpr std::size_t kMinName = 5;
+  static constexpr std::size_t kMaxName = 32;
+
+  explicit CommandIndex(std::span<const Command> table);
+  const Command* find(std::string_view name) const;
+
+ private:
+  std::array<std::vector<const Command*>, kMaxName + 1> buckets_;
+};
+
+// The invoke handler: true when the name is a command (the call is then
+// answered by the command's task), false otherwise.
+bool dispatch_command(const shell::AppHandle& app, shell::InvokeRequest&& request);
+
+}  // namespace lexorin::app

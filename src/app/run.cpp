@@ -1,0 +1,91 @@
+#include "app/run.hpp"
+
+#include "app/dispatcher.hpp"
+#include "app/store.hpp"
+#include "commands/states.hpp"
+#include "shell/global_shortcut.hpp"
+#include "shell/plugins.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace lexorin::generated {
+shell::AssetTable embedded_assets();
+}
+
+namespace lexorin::app {
+
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+// Builds the context on a thread of its own with an 8 MiB stack, and waits for it.
+shell::Context build_context_on_thread(shell::AssetTable assets) {
+  struct Job {
+    shell::AssetTable assets;
+    std::optional<shell::Context> context;
+  } job{assets, std::nullopt};
+
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* raw) -> void* {
+        auto* j = static_cast<Job*>(raw);
+        j->context = build_context(j->assets);
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    std::abort();
+  }
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "the generated application context failed during its creation\n");
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run() {
+  shell::Builder builder;
+  builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>(
+                     [](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
+      .plugin(std::make_shared<shell::StorePlugin>())
+      .plugin(std::make_shared<shell::LogPlugin>())
+      .plugin(std::make_shared<shell::UpdaterPlugin>())
+      .plugin(std::make_shared<shell::ProcessPlugin>());
+
+  builder.manage(std::make_shared<commands::StreamCancelFlag>())
+      .manage(std::make_shared<commands::SuppressBlur>())
+      .manage(std::make_shared<commands::TrayToggleInProgress>())
+      .manage(std::make_shared<commands::KeepWindow>())
+      .manage(std::make_shared<commands::PreviousAppBundleId>())
+      .manage(std::make_shared<commands::CurrentShortcut>())
+      .manage(std::make_shared<commands::PendingHotkeyContext>())
+      .manage(std::make_shared<commands::PendingReplacement>());
+
+  builder.invoke_handler(dispatch_command)
+      .setup([](const shell::AppHandle&) -> std::expected<void, std::string> { return {}; })
+      .on_window_event([](const shell::AppHandle&, const shell::WindowEvent&) {});
+
+  shell::Context context = build_context_on_thread(generated::embedded_assets());
+  auto status = builder.run(std::move(context));
+  if (!status) {
+    std::fprintf(stderr, "error while running Lexorin: %s (see lexorin-crash.log)\n", status.error().c_str());
+    std::exit(101);
+  }
+  std::exit(*status);
+}
+
+}  // namespace lexorin::app

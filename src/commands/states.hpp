@@ -1,0 +1,45 @@
+// The application's managed states, each registered once and reached through
+// the application handle by type.
+#pragma once
+
+#include "commands/guarded.hpp"
+#include "commands/selection_context.hpp"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lexorin::commands {
+
+inline constexpr const char* kDefaultShortcut = "CommandOrControl+Shift+E";
+
+// Shared so that a stream task keeps its own reference while it runs.
+struct StreamCancelFlag {
+  std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
+};
+
+struct SuppressBlur {
+  std::atomic<bool> value{false};
+};
+
+// Shared so that the tray-open thread keeps its own reference.
+struct TrayToggleInProgress {
+  std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
+};
+
+struct KeepWindow {
+  std::atomic<bool> value{false};
+};
+
+struct PreviousAppBundleId : Guarded<std::optional<std::string>> {};
+
+struct CurrentShortcut : Guarded<std::string> {
+  CurrentShortcut() : Guarded<std::string>(kDefaultShortcut) {}
+};
+
+struct PendingHotkeyContext : Guarded<std::optional<SelectionContext>> {};
+
+struct PendingReplacement : Guarded<std::optional<std::string>> {};
+
+}  // namespace lexorin::commands

@@ -1,0 +1,51 @@
+// The key-value store plugin: one in-memory map per file, persisted as a JSON
+// object, written atomically, and written once more at the orderly exit.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace lexorin::shell {
+
+class Store {
+ public:
+  explicit Store(std::filesystem::path file);  // reads the file; anything wrong opens empty
+
+  std::optional<nlohmann::json> get(const std::string& key) const;
+  void set(const std::string& key, nlohmann::json value);
+  // Writes the whole map, pretty with two spaces, through a temporary file and a rename.
+  std::expected<void, std::string> save() const;
+  const std::filesystem::path& path() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  nlohmann::json map_;  // always an object
+};
+
+class StoreCollection {
+ public:
+  // `data_dir` empty means the data directory could not be resolved.
+  explicit StoreCollection(std::filesystem::path data_dir);
+  // The same name gives the same store.
+  std::expected<std::shared_ptr<Store>, std::string> open(const std::string& name);
+  // Orderly exit: every open store is written once more; failures are logged.
+  void save_all();
+
+ private:
+  std::filesystem::path dir_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<Store>> stores_;
+};
+
+// $XDG_DATA_HOME/<identifier>, else ~/.local/share/<identifier>; empty when neither resolves.
+std::filesystem::path app_data_dir(const std::string& identifier);
+
+}  // namespace lexorin::shell

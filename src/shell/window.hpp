@@ -1,0 +1,106 @@
+// A window of the application, found by label. Every operation may be called
+// from any thread: it runs on the main thread, in call order, and its answer
+// comes back to the caller.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lexorin::shell {
+
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+struct LogicalPosition {
+  double x = 0;
+  double y = 0;
+};
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+};
+
+struct Monitor {
+  std::string name;
+  PhysicalPosition position;  // top-left corner in physical pixels
+  PhysicalSize size;          // physical pixels
+  double scale_factor = 1.0;
+};
+
+template <class T>
+using WindowResult = std::expected<T, std::string>;
+
+class WindowHost;  // the shell's implementation side
+
+class Window {
+ public:
+  Window(std::shared_ptr<WindowHost> host, std::string label);
+
+  const std::string& label() const { return label_; }
+
+  WindowResult<void> show() const;
+  WindowResult<void> hide() const;
+  // Raises and focuses the window with a fresh server time.
+  WindowResult<void> set_focus() const;
+  WindowResult<void> center() const;
+  WindowResult<void> set_position(PhysicalPosition p) const;
+  WindowResult<void> set_position(LogicalPosition p) const;
+  WindowResult<void> set_size(PhysicalSize s) const;
+  WindowResult<void> set_size(LogicalSize s) const;
+  WindowResult<void> close() const;
+
+  WindowResult<bool> is_visible() const;
+  WindowResult<bool> is_focused() const;
+  WindowResult<PhysicalPosition> outer_position() const;
+  WindowResult<PhysicalSize> outer_size() const;
+  WindowResult<double> scale_factor() const;
+  WindowResult<std::optional<Monitor>> current_monitor() const;
+  WindowResult<std::optional<Monitor>> primary_monitor() const;
+  WindowResult<std::vector<Monitor>> available_monitors() const;
+
+  // Sends an event to this window's page only.
+  void emit(const std::string& event, const nlohmann::json& payload) const;
+
+ private:
+  std::shared_ptr<WindowHost> host_;
+  std::string label_;
+};
+
+// What a new window is made from.
+struct WindowDefinition {
+  std::string label;
+  std::string url;  // path of the embedded page, such as "index.html" or "/"
+  std::string title;
+  double width = 800;
+  double height = 600;
+  bool resizable = true;
+  bool transparent = false;
+  bool visible = true;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool shadow = true;
+  bool focused = true;
+};
+
+enum class WindowEventKind { Focused, Blurred, Moved, Resized, CloseRequested, Destroyed, ScaleFactorChanged };
+
+struct WindowEvent {
+  std::string label;
+  WindowEventKind kind;
+};
+
+}  // namespace lexorin::shell

@@ -1,0 +1,40 @@
+// The records that cross the command and event interface.
+
+export type Appearance = "light" | "dark" | "system";
+
+export interface AppSettings {
+  api_host: string;
+  /** One of the three words, or whatever word the store holds. */
+  appearance: string;
+  global_shortcut: string;
+}
+
+export interface SelectionContext {
+  text: string;
+  editable: boolean;
+  source_app?: string;
+  capture_method: "accessibility" | "clipboard_fallback";
+  capture_error?: "permission_denied" | "timeout" | "not_available" | "empty";
+}
+
+export interface ShortcutTriggeredPayload {
+  error: string;
+}
+
+export interface ActionInfo {
+  key: string;
+  label: string;
+  icon: string;
+}
+
+export interface AuthStatus {
+  logged_in: boolean;
+  email: string | null;
+}
+
+export type LlmChunkPayload =
+  | { done: false; request_id: string; token: string }
+  | { cancelled: boolean; done: true; request_id: string }
+  | { done: true; error: string; request_id: string };
+
+export type FeatureFlags = Record<string, unknown>;

@@ -1,0 +1,6 @@
+import { invoke } from "./invoke";
+
+/** The application's version ("0.4.4"). */
+export function getVersion(): Promise<string> {
+  return invoke<string>("plugin:app|version");
+}
