@@ -1,13 +1,13 @@
 // The calling convention of the application's commands.
 #pragma once
 
-#include "runtime/runtime.hpp"
-#include "shell/app.hpp"
-#include "shell/command_args.hpp"
-
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "runtime/runtime.hpp"
+#include "shell/app.hpp"
+#include "shell/command_args.hpp"
 
 namespace lexorin::app {
 
@@ -35,7 +35,7 @@ std::span<const Command> command_table();
 }  // namespace lexorin::app
 
 // Unwraps a decoded argument or answers the call with the decoding error.
-#define LEX_TRY_ARG(var, expr)                                    \
-  auto var##_decoded = (expr);                                    \
+#define LEX_TRY_ARG(var, expr)                                          \
+  auto var##_decoded = (expr);                                          \
   if (!var##_decoded) co_return std::unexpected(var##_decoded.error()); \
   auto var = std::move(*var##_decoded)

@@ -1,10 +1,10 @@
 // Matches a page call against the command table and runs its body as a task.
 #pragma once
 
-#include "app/command.hpp"
-
 #include <array>
 #include <vector>
+
+#include "app/command.hpp"
 
 namespace lexorin::app {
 

@@ -1,17 +1,17 @@
 #include "app/run.hpp"
 
-#include "app/dispatcher.hpp"
-#include "app/store.hpp"
-#include "commands/states.hpp"
-#include "shell/global_shortcut.hpp"
-#include "shell/plugins.hpp"
-
 #include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#include "app/dispatcher.hpp"
+#include "app/store.hpp"
+#include "commands/states.hpp"
+#include "shell/global_shortcut.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::generated {
 shell::AssetTable embedded_assets();
@@ -59,8 +59,9 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
 
 void run() {
   shell::Builder builder;
-  builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>(
-                     [](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
+  builder
+      .plugin(std::make_shared<shell::GlobalShortcutPlugin>(
+          [](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
       .plugin(std::make_shared<shell::StorePlugin>())
       .plugin(std::make_shared<shell::LogPlugin>())
       .plugin(std::make_shared<shell::UpdaterPlugin>())

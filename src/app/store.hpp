@@ -1,11 +1,11 @@
 // The user's three settings, kept in "settings.json" under the key "settings".
 #pragma once
 
-#include "shell/app.hpp"
-#include "shell/store.hpp"
-
 #include <expected>
 #include <string>
+
+#include "shell/app.hpp"
+#include "shell/store.hpp"
 
 namespace lexorin::store {
 

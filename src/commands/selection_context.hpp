@@ -11,7 +11,7 @@ struct SelectionContext {
   std::string text;
   bool editable = false;
   std::optional<std::string> source_app;
-  std::string capture_method;  // "accessibility" or "clipboard_fallback"
+  std::string capture_method;                // "accessibility" or "clipboard_fallback"
   std::optional<std::string> capture_error;  // "permission_denied", "timeout", "not_available", "empty"
 
   bool operator==(const SelectionContext&) const = default;

@@ -2,13 +2,13 @@
 // the application handle by type.
 #pragma once
 
-#include "commands/guarded.hpp"
-#include "commands/selection_context.hpp"
-
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "commands/guarded.hpp"
+#include "commands/selection_context.hpp"
 
 namespace lexorin::commands {
 

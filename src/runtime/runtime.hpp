@@ -3,7 +3,6 @@
 #pragma once
 
 #include <asio.hpp>
-
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -37,8 +36,7 @@ class Runtime {
   auto spawn_blocking(F f) -> Task<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;
     co_return co_await asio::co_spawn(
-        blocking_.get_executor(),
-        [f = std::move(f)]() mutable -> Task<R> { co_return f(); },
+        blocking_.get_executor(), [f = std::move(f)]() mutable -> Task<R> { co_return f(); },
         asio::use_awaitable);
   }
 

@@ -3,12 +3,6 @@
 // the shell only through these headers.
 #pragma once
 
-#include "runtime/runtime.hpp"
-#include "shell/assets.hpp"
-#include "shell/capability.hpp"
-#include "shell/invoke.hpp"
-#include "shell/window.hpp"
-
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,6 +12,12 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
+
+#include "runtime/runtime.hpp"
+#include "shell/assets.hpp"
+#include "shell/capability.hpp"
+#include "shell/invoke.hpp"
+#include "shell/window.hpp"
 
 namespace lexorin::shell {
 
@@ -33,8 +33,8 @@ struct Context {
   std::vector<WindowDefinition> windows;  // created at start-up
   Capability capability;
   AssetTable assets;
-  std::string updater_pubkey;                      // base64 of the minisign public-key file
-  std::vector<std::uint8_t> default_window_icon;   // 32x32 RGBA
+  std::string updater_pubkey;                     // base64 of the minisign public-key file
+  std::vector<std::uint8_t> default_window_icon;  // 32x32 RGBA
 };
 
 class AppHandle;

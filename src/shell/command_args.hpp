@@ -2,10 +2,10 @@
 // names the key and the command.
 #pragma once
 
-#include "shell/invoke.hpp"
-
 #include <optional>
 #include <string>
+
+#include "shell/invoke.hpp"
 
 namespace lexorin::shell::args {
 

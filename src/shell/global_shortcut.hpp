@@ -2,11 +2,11 @@
 // grabbed on the X server; pressed and released events go to one handler.
 #pragma once
 
-#include "shell/app.hpp"
-
 #include <expected>
 #include <functional>
 #include <string>
+
+#include "shell/app.hpp"
 
 namespace lexorin::shell {
 

@@ -1,11 +1,10 @@
 // A named call from a page, and the one-shot resolver that answers it.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <expected>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace lexorin::shell {

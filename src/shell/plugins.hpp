@@ -3,11 +3,11 @@
 // capability as "<name>:<op>".
 #pragma once
 
-#include "shell/app.hpp"
-#include "shell/store.hpp"
-
 #include <memory>
 #include <string>
+
+#include "shell/app.hpp"
+#include "shell/store.hpp"
 
 namespace lexorin::shell {
 

@@ -3,11 +3,10 @@
 // comes back to the caller.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,7 +95,15 @@ struct WindowDefinition {
   bool focused = true;
 };
 
-enum class WindowEventKind { Focused, Blurred, Moved, Resized, CloseRequested, Destroyed, ScaleFactorChanged };
+enum class WindowEventKind {
+  Focused,
+  Blurred,
+  Moved,
+  Resized,
+  CloseRequested,
+  Destroyed,
+  ScaleFactorChanged
+};
 
 struct WindowEvent {
   std::string label;

@@ -17,9 +17,17 @@ TEST(CommandIndex, MatchesExactNamesOnly) {
     bool found;
   };
   const Case cases[] = {
-      {"login", true},       {"logout", true},  {"get_actions", true}, {"Login", false},
-      {"login ", false},     {"logi", false},   {"get_action", false}, {"get_actionS", false},
-      {"", false},           {"a", false},      {std::string_view("login\0", 6), false},
+      {"login", true},
+      {"logout", true},
+      {"get_actions", true},
+      {"Login", false},
+      {"login ", false},
+      {"logi", false},
+      {"get_action", false},
+      {"get_actionS", false},
+      {"", false},
+      {"a", false},
+      {std::string_view("login\0", 6), false},
       {too_long, false},
   };
   for (const auto& c : cases) EXPECT_EQ(index.find(c.name) != nullptr, c.found) << c.name;
