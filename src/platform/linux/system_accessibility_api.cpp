@@ -8,8 +8,8 @@
 
 #include "platform/ax_api_trait.hpp"
 #include "platform/linux/a11y_status.hpp"
-#include "platform/linux/atspi_thread.hpp"
 #include "platform/linux/active_window.hpp"
+#include "platform/linux/atspi_thread.hpp"
 
 namespace lexorin::platform::ax_api_trait {
 
@@ -39,7 +39,9 @@ struct GFree {
   void operator()(gpointer p) const { g_free(p); }
 };
 
-AtspiAccessible* as_accessible(const Element& element) { return static_cast<AtspiAccessible*>(element.get()); }
+AtspiAccessible* as_accessible(const Element& element) {
+  return static_cast<AtspiAccessible*>(element.get());
+}
 
 bool has_state(AtspiAccessible* accessible, AtspiStateType state) {
   Ref<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
@@ -224,8 +226,7 @@ std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& eleme
   if (!element || name != "AXFocusedUIElement" || !atspi::available()) return std::nullopt;
   const auto active = active_window_info();
   const std::optional<long> pid = active ? active->pid : std::nullopt;
-  Element focused =
-      atspi::run([&] { return atspi::adopt(find_focused(as_accessible(element), pid)); });
+  Element focused = atspi::run([&] { return atspi::adopt(find_focused(as_accessible(element), pid)); });
   if (!focused) return std::nullopt;
   return focused;
 }

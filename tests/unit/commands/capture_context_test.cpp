@@ -24,17 +24,22 @@ SelectionContext ctx(std::string text, bool editable, const char* method, std::o
 }
 
 TEST(BuildSelectionContext, Table) {
-  const auto untrusted = std::unexpected(CaptureError::permission_denied("Accessibility permission not granted"));
+  const auto untrusted =
+      std::unexpected(CaptureError::permission_denied("Accessibility permission not granted"));
   const Row rows[] = {
-      {"text not blank", Selection{"  hi ", true}, std::nullopt, ctx("  hi ", true, "accessibility", std::nullopt)},
+      {"text not blank", Selection{"  hi ", true}, std::nullopt,
+       ctx("  hi ", true, "accessibility", std::nullopt)},
       {"blank, fallback text", Selection{" \u00a0", true}, FallbackResult("word"),
        ctx("word", true, "clipboard_fallback", std::nullopt)},
       {"blank, fallback blank", Selection{"", true}, FallbackResult("\u2003"),
        ctx("", false, "clipboard_fallback", "empty")},
-      {"blank, fallback error", Selection{"", true}, FallbackResult(std::unexpected("No active window found")),
+      {"blank, fallback error", Selection{"", true},
+       FallbackResult(std::unexpected("No active window found")),
        ctx("", false, "clipboard_fallback", "not_available")},
-      {"error, fallback text", untrusted, FallbackResult("word"), ctx("word", false, "clipboard_fallback", std::nullopt)},
-      {"error, fallback blank", untrusted, FallbackResult(" "), ctx("", false, "clipboard_fallback", "empty")},
+      {"error, fallback text", untrusted, FallbackResult("word"),
+       ctx("word", false, "clipboard_fallback", std::nullopt)},
+      {"error, fallback blank", untrusted, FallbackResult(" "),
+       ctx("", false, "clipboard_fallback", "empty")},
       {"error, fallback error", untrusted, FallbackResult(std::unexpected("The operation TIMED OUT")),
        ctx("", false, "clipboard_fallback", "timeout")},
   };
@@ -64,7 +69,8 @@ TEST(ClassifyCaptureError, OrderAndCase) {
       {"\xc3\x89TAT: TIMED OUT", "timeout"},
       {"bad \xff bytes timed out", "timeout"},
   };
-  for (const auto& [message, expected] : cases) EXPECT_EQ(classify_capture_error(message), expected) << message;
+  for (const auto& [message, expected] : cases)
+    EXPECT_EQ(classify_capture_error(message), expected) << message;
 }
 
 TEST(IsBlank, UnicodeWhiteSpace) {
