@@ -181,3 +181,42 @@ test("the panel closes on Escape in the order the core relies on and reopens wit
   assert.equal(await reopened.inputValue(), "first, edited");
   await page.close();
 });
+
+test("the resize cursors are the drawn double arrows, over any other cursor", async () => {
+  const { page } = await openPanelPage("light");
+  const cursors = await page.evaluate(async () => {
+    const probe = (className) => {
+      const el = document.createElement("div");
+      el.className = `${className} cursor-pointer`;
+      document.body.append(el);
+      return getComputedStyle(el).cursor;
+    };
+    // Paints the cursor picture and reads the alpha of a few points.
+    const alphaAt = async (cursor, points) => {
+      const url = /url\("(.*?)"\)/.exec(cursor)[1];
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = 16;
+      canvas.height = 16;
+      const g = canvas.getContext("2d");
+      g.drawImage(image, 0, 0);
+      return points.map(([x, y]) => g.getImageData(x, y, 1, 1).data[3]);
+    };
+    const nwse = probe("cursor-nwse-custom");
+    const nesw = probe("cursor-nesw-custom");
+    // Centre, both ends of the line, the other diagonal's corners, the middle of an edge.
+    const points = [[8, 8], [3, 3], [12, 12], [12, 3], [3, 12], [8, 0]];
+    return { nwse, nesw, nwseAlpha: await alphaAt(nwse, points), neswAlpha: await alphaAt(nesw, points) };
+  });
+  assert.match(cursors.nwse, /^url\("data:image\/svg\+xml,.*"\) 8 8, nwse-resize$/);
+  assert.match(cursors.nesw, /^url\("data:image\/svg\+xml,.*"\) 8 8, nesw-resize$/);
+  const [centre, a, b, c, d, edge] = cursors.nwseAlpha;
+  assert.ok(centre > 200 && a > 200 && b > 200, JSON.stringify(cursors.nwseAlpha));
+  assert.ok(c === 0 && d === 0 && edge === 0, JSON.stringify(cursors.nwseAlpha));
+  const [centre2, a2, b2, c2, d2, edge2] = cursors.neswAlpha;
+  assert.ok(centre2 > 200 && c2 > 200 && d2 > 200, JSON.stringify(cursors.neswAlpha));
+  assert.ok(a2 === 0 && b2 === 0 && edge2 === 0, JSON.stringify(cursors.neswAlpha));
+  await page.close();
+});
