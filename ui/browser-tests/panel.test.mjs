@@ -25,8 +25,9 @@ after(async () => {
 });
 
 /** A page of window "main" with the fake shell answering `get_settings` with `appearance`. */
-async function openPanelPage(appearance) {
+async function openPanelPage(appearance, { fakeClock = false } = {}) {
   const page = await context.newPage();
+  if (fakeClock) await page.clock.install();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
   await page.addInitScript({
@@ -63,7 +64,7 @@ async function showSelection(page, text) {
 }
 
 test("the built page holds one script, one stylesheet and the five fonts", async () => {
-  const assets = (await readdir(join(dir, "dist", "assets"))).sort();
+  const assets = await readdir(join(dir, "dist", "assets"));
   const pattern = [
     /^index-[\w-]+\.css$/,
     /^index-[\w-]+\.js$/,
@@ -74,7 +75,9 @@ test("the built page holds one script, one stylesheet and the five fonts", async
     /^material-symbols-outlined-[\w-]+\.woff2$/,
   ];
   assert.equal(assets.length, pattern.length, assets.join(", "));
-  assets.forEach((name, i) => assert.match(name, pattern[i]));
+  for (const expected of pattern) {
+    assert.equal(assets.filter((name) => expected.test(name)).length, 1, `${expected} in ${assets.join(", ")}`);
+  }
 });
 
 test("the panel renders with its fonts and icons, all from the page's origin", async () => {
@@ -165,10 +168,11 @@ test("light and dark: the surface follows the appearance; screenshots of both", 
 });
 
 test("the panel closes on Escape in the order the core relies on and reopens with the last text", async () => {
-  const { page } = await openPanelPage("light");
+  const { page } = await openPanelPage("light", { fakeClock: true });
   const area = await showSelection(page, "first");
   await area.fill("first, edited");
-  await page.waitForTimeout(350);
+  // Past the typing pause, whatever the machine's load.
+  await page.clock.runFor(400);
   await page.keyboard.press("Escape");
   await area.waitFor({ state: "detached" });
   const calls = await page.evaluate(() => window.__fake.calls.map((call) => call.cmd));
