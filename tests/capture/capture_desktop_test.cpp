@@ -101,15 +101,17 @@ class Target {
   pid_t pid_ = -1;
 };
 
-// A GTK application may not answer AT-SPI in its first moments on a loaded machine
-// (its calls then time out); the capture is asked again until it answers.
-platform::CaptureResult<platform::ax_selection::Selection> capture_when_answered() {
+// A GTK application that has just started may not answer AT-SPI yet, or not yet report
+// its focus and selection, on a loaded machine; the capture is asked again until it gives
+// `expected` text (or the time is up and the last answer is checked).
+platform::CaptureResult<platform::ax_selection::Selection> capture_when_answered(
+    const std::string& expected) {
   auto captured = platform::ax_selection::capture_selection_context();
   eventually(
       [&] {
-        if (captured) return true;
+        if (captured && captured->first == expected) return true;
         captured = platform::ax_selection::capture_selection_context();
-        return bool(captured);
+        return captured && captured->first == expected;
       },
       10s);
   return captured;
@@ -148,7 +150,7 @@ TEST_F(Desktop, AccessibilityReadsEntrySelectionAndEditability) {
   Target target("AxEntry", {"--focus", "entry", "--select", "6", "11"});
   ASSERT_TRUE(target.ready());
   EXPECT_EQ(bridge->get_active_app_bundle_id(), "AxEntry");
-  const auto captured = capture_when_answered();
+  const auto captured = capture_when_answered("entry");
   ASSERT_TRUE(captured) << captured.error().display();
   EXPECT_EQ(captured->first, "entry");
   EXPECT_TRUE(captured->second);
@@ -158,7 +160,7 @@ TEST_F(Desktop, AccessibilityReadsTextViewAndReadOnlyEntry) {
   {
     Target target("AxView", {"--focus", "textview", "--text", "one two\nthree", "--select", "4", "11"});
     ASSERT_TRUE(target.ready());
-    const auto captured = capture_when_answered();
+    const auto captured = capture_when_answered("two\nthr");
     ASSERT_TRUE(captured) << captured.error().display();
     EXPECT_EQ(captured->first, "two\nthr");
     EXPECT_TRUE(captured->second);
@@ -166,7 +168,7 @@ TEST_F(Desktop, AccessibilityReadsTextViewAndReadOnlyEntry) {
   {
     Target target("AxReadOnly", {"--focus", "readonly", "--text", "fixed words", "--select", "0", "5"});
     ASSERT_TRUE(target.ready());
-    const auto captured = capture_when_answered();
+    const auto captured = capture_when_answered("fixed");
     ASSERT_TRUE(captured) << captured.error().display();
     EXPECT_EQ(captured->first, "fixed");
     EXPECT_FALSE(captured->second);
@@ -176,7 +178,7 @@ TEST_F(Desktop, AccessibilityReadsTextViewAndReadOnlyEntry) {
 TEST_F(Desktop, CaptureContextThroughAccessibility) {
   Target target("CtxEntry", {"--focus", "entry", "--text", "  spaced  ", "--select", "0", "10"});
   ASSERT_TRUE(target.ready());
-  const auto context = commands::build_selection_context_inner(capture_when_answered());
+  const auto context = commands::build_selection_context_inner(capture_when_answered("  spaced  "));
   EXPECT_EQ(context.text, "  spaced  ");
   EXPECT_TRUE(context.editable);
   EXPECT_EQ(context.capture_method, "accessibility");

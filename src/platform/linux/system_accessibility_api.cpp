@@ -3,6 +3,7 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,8 @@ namespace {
 // the bounds only keep a pathological one from holding the capture.
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNodes = 4000;
+// An application that stops answering costs each call its time-out; the whole search stops here.
+constexpr auto kSearchLimit = std::chrono::seconds(4);
 
 struct Unref {
   void operator()(gpointer p) const {
@@ -50,12 +53,13 @@ bool has_state(AtspiAccessible* accessible, AtspiStateType state) {
 
 // The deepest descendant (or the node itself) in the focused state.
 struct FocusSearch {
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kSearchLimit;
   int visited = 0;
   AtspiAccessible* best = nullptr;  // owned
   int best_depth = -1;
 
   void walk(AtspiAccessible* node, int depth) {
-    if (depth > kMaxDepth || ++visited > kMaxNodes) return;
+    if (depth > kMaxDepth || ++visited > kMaxNodes || std::chrono::steady_clock::now() > deadline) return;
     if (depth > best_depth && has_state(node, ATSPI_STATE_FOCUSED)) {
       if (best) g_object_unref(best);
       best = static_cast<AtspiAccessible*>(g_object_ref(node));
@@ -106,6 +110,10 @@ AtspiAccessible* find_focused(AtspiAccessible* desktop, std::optional<long> pid)
   const bool matched = !matching.empty();
   auto& candidates = matched ? matching : apps;
   for (auto& app : candidates) {
+    // States and children are read fresh: the cache follows events, which may lag just
+    // behind the focus change that came right before the capture.
+    atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
+    atspi_accessible_clear_cache(app.get());
     auto windows = children(app.get());
     std::vector<AtspiAccessible*> active;
     for (auto& w : windows)

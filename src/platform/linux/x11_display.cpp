@@ -149,10 +149,12 @@ std::vector<::Window> client_windows_by_stacking(const Connection& x) {
 Time server_time(const Connection& x) {
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
+  ErrorTrap trap(x.get());
   const ::Window probe = XCreateWindow(x.get(), x.root(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                                        CWEventMask, &attributes);
   const Atom stamp = x.atom("_LEXORIN_TIMESTAMP");
   XChangeProperty(x.get(), probe, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  if (trap.failed()) return CurrentTime;  // no window, so no event to wait for
   XEvent event{};
   XWindowEvent(x.get(), probe, PropertyChangeMask, &event);
   XDestroyWindow(x.get(), probe);
