@@ -1,5 +1,5 @@
 import { useEffect, useImperativeHandle, useRef, useState, type Ref } from "react";
-import { track } from "../bridge/track";
+import { track } from "../bridge/analytics";
 import type { ActionItem } from "./actionbar/actionCache";
 import { firstHiddenOfTrailingRun } from "./actionbar/hiddenButtons";
 import { OverflowList } from "./actionbar/OverflowList";

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
-import { track } from "../bridge/track";
+import { track } from "../bridge/analytics";
 import { getCurrentWindow } from "../shell";
 
 interface DragRecord {

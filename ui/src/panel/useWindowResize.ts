@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, type MouseEvent as ReactMouseEvent } from "react";
-import { track } from "../bridge/track";
+import { track } from "../bridge/analytics";
 import { getCurrentWindow, LogicalPosition, LogicalSize } from "../shell";
 import { resizeGeometry, type Geometry, type ResizeDirection } from "./resizeGeometry";
 

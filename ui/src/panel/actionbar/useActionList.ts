@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { getActions } from "../../bridge/commands";
 import { useAuthError } from "../prompts/AuthErrorContext";
 import { useNetworkError } from "../prompts/NetworkErrorContext";
-import { useNativeEvent } from "../useNativeEvent";
+import { useNativeEvent } from "../../bridge/useNativeEvent";
 import { cacheActions, cachedActions, sortBySnapshot, toActionItems, type ActionItem } from "./actionCache";
 import { errorText } from "./errorText";
 

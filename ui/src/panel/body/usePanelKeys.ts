@@ -1,7 +1,7 @@
 import { useEffect, useRef, type RefObject } from "react";
 import { openSettings } from "../../bridge/commands";
 import { isMac } from "../../bridge/platform";
-import { track } from "../../bridge/track";
+import { track } from "../../bridge/analytics";
 import type { ActionBarHandle } from "../ActionBar";
 import type { PanelRun } from "./usePanelRun";
 

@@ -1,22 +1,16 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { cancelLlmStream, replaceInSource, streamLlmAction } from "../../bridge/commands";
-import { track } from "../../bridge/track";
+import { track } from "../../bridge/analytics";
 import type { LlmChunkPayload } from "../../bridge/types";
 import type { ActionRunDetails } from "../ActionBar";
 import { errorText } from "../actionbar/errorText";
 import { useAuthError } from "../prompts/AuthErrorContext";
+import type { PanelBodyProps } from "../lifecycle";
 import { useTextContext } from "../text";
-import { useNativeEvent } from "../useNativeEvent";
+import { useNativeEvent } from "../../bridge/useNativeEvent";
 import { newRequestId } from "./requestId";
 
-export type CloseMethod = "escape" | "copy_close" | "replace";
-export type Outcome = "action_completed" | "error" | "cancelled";
-
-export interface PanelRunOptions {
-  onDismiss: (method?: CloseMethod) => void;
-  onOutcome: (outcome: Outcome, actionId: string) => void;
-  isKeeping: boolean;
-}
+export type PanelRunOptions = Pick<PanelBodyProps, "onDismiss" | "onOutcome" | "isKeeping">;
 
 // One run's facts. Handlers read and write this record directly, so pieces
 // arriving in quick succession see each other's effects before a render.
@@ -203,7 +197,7 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     if (received > 0) latest.current.model.undo(true);
   }, []);
 
-  const close = useCallback(() => latest.current.onDismiss("escape"), []);
+  const close = useCallback(() => void latest.current.onDismiss("escape"), []);
 
   const escape = useCallback(() => {
     if (rec.current.streaming) void stop();
@@ -231,7 +225,7 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     } catch {
       // The clipboard may be refused; the panel closes regardless.
     }
-    latest.current.onDismiss("copy_close");
+    void latest.current.onDismiss("copy_close");
   }, [stop]);
 
   const replace = useCallback(async () => {
@@ -250,8 +244,11 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     } catch {
       // The panel closes all the same; nothing is pasted.
     }
-    latest.current.onDismiss("replace");
-    replacing.current = false;
+    try {
+      await latest.current.onDismiss("replace");
+    } finally {
+      replacing.current = false;
+    }
   }, []);
 
   return {

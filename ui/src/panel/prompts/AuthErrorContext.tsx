@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 import { login } from "../../bridge/commands";
-import { track } from "../../bridge/track";
+import { track } from "../../bridge/analytics";
 
 export interface AuthErrorRecord {
   onSuccess?: () => Promise<void>;

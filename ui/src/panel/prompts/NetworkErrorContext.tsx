@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
-import { track } from "../../bridge/track";
+import { track } from "../../bridge/analytics";
 
 export interface NetworkErrorRecord {
   title: string;
