@@ -70,7 +70,7 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
           data-testid="shadow-top"
           aria-hidden="true"
           className="pointer-events-none absolute inset-x-0 top-0 h-10 rounded-t-lg transition-opacity duration-300 ease-out"
-          style={{ background: gradients.top, opacity: shadows.top ? 1 : 0 }}
+          style={{ backgroundImage: gradients.top, opacity: shadows.top ? 1 : 0 }}
         />
         <div
           data-testid="shadow-bottom"
@@ -79,7 +79,7 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
             "pointer-events-none absolute inset-x-0 bottom-0 h-10 transition-opacity duration-300 ease-out",
             isStreaming && shadows.bottom && "animate-pulse",
           )}
-          style={{ background: gradients.bottom, opacity: shadows.bottom ? 1 : 0 }}
+          style={{ backgroundImage: gradients.bottom, opacity: shadows.bottom ? 1 : 0 }}
         />
       </div>
       {isStreaming && (
