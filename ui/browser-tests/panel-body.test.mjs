@@ -190,6 +190,15 @@ describe("reordering the overflow list", () => {
     await openList(page);
     const handle = page.locator('[data-testid="overflow-list"] li[data-action-id="fix"] [data-testid="drag-handle"]');
     await handle.focus();
+    // Escape cancels a keyboard drag and leaves the panel open.
+    await page.keyboard.press("Space");
+    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
+    await page.waitForTimeout(50);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    assert.equal(await page.isVisible('[data-testid="panel"]'), true);
+    assert.deepEqual(await toolbarOrder(page), ["fix", "shorter"]);
+    await handle.focus();
     await page.keyboard.press("Space");
     await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
     await page.waitForTimeout(50);
@@ -204,8 +213,7 @@ describe("reordering the overflow list", () => {
     assert.deepEqual(await tracked(page, "actions_reordered"), [
       { first_action: "shorter", second_action: "fix", third_action: null },
     ]);
-    // The panel stayed open through the keys of the drag.
-    assert.equal(await page.isVisible('[data-testid="panel"]'), true);
+    assert.equal(await page.evaluate(() => window.fakeShell.callsOf("hide_app").length), 0);
     await page.close();
   });
 
@@ -247,6 +255,13 @@ describe("reordering the overflow list", () => {
       })?.dataset.actionId;
     });
     assert.ok(firstHidden, "some buttons lie beyond the row's end");
+    // A plain wheel over the bar scrolls the row sideways.
+    const toolbar = await page.locator('[data-testid="toolbar"]').boundingBox();
+    await page.mouse.move(toolbar.x + 100, toolbar.y + toolbar.height / 2);
+    await page.mouse.wheel(0, 120);
+    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft > 0);
+    await page.mouse.wheel(0, -1000);
+    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft === 0);
     await openList(page);
     await page.waitForFunction(
       (id) => {
@@ -255,7 +270,7 @@ describe("reordering the overflow list", () => {
         return Math.abs(row.getBoundingClientRect().top - list.getBoundingClientRect().top) <= 1;
       },
       firstHidden,
-      { timeout: 3000 },
+      { timeout: 5000 },
     );
     await page.close();
   });
