@@ -3,27 +3,29 @@ import type { UnlistenFn } from "../shell";
 import { onEvent, type EventName, type EventPayloads } from "./events";
 
 /**
- * Runs `subscribe` on mount and calls its unsubscribe function at clean-up,
- * also when the subscription settles only after the component went away.
+ * Holds a subscription that is still being made: the returned function
+ * unsubscribes now, or as soon as the subscription exists.
  */
+export function holdSubscription(pending: Promise<UnlistenFn>): UnlistenFn {
+  let released = false;
+  let unlisten: UnlistenFn | undefined;
+  pending
+    .then((off) => {
+      if (released) off();
+      else unlisten = off;
+    })
+    .catch(() => undefined);
+  return () => {
+    released = true;
+    unlisten?.();
+  };
+}
+
+/** Runs `subscribe` on mount and unsubscribes at clean-up. */
 export function useSubscription(subscribe: () => Promise<UnlistenFn>): void {
   const subscribeRef = useRef(subscribe);
   subscribeRef.current = subscribe;
-  useEffect(() => {
-    let active = true;
-    let unlisten: UnlistenFn | undefined;
-    subscribeRef
-      .current()
-      .then((off) => {
-        if (active) unlisten = off;
-        else off();
-      })
-      .catch(() => undefined);
-    return () => {
-      active = false;
-      unlisten?.();
-    };
-  }, []);
+  useEffect(() => holdSubscription(subscribeRef.current()), []);
 }
 
 /** Subscribes to a native event for the life of the component; the latest handler receives each payload. */

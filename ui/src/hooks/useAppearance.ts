@@ -1,6 +1,5 @@
 import { useEffect } from "react";
-import { getSettings, onEvent } from "../bridge";
-import type { UnlistenFn } from "../shell";
+import { getSettings, holdSubscription, onEvent } from "../bridge";
 import { applyAppearance, followSystemScheme } from "./applyAppearance";
 
 export { applyAppearance } from "./applyAppearance";
@@ -13,7 +12,6 @@ export function useAppearance(): void {
   useEffect(() => {
     let active = true;
     let stopFollowing: (() => void) | undefined;
-    let unlisten: UnlistenFn | undefined;
     // A change that arrives before the stored value must not be undone by it.
     let changed = false;
 
@@ -28,20 +26,17 @@ export function useAppearance(): void {
       (settings) => active && !changed && apply(settings.appearance || "system"),
       () => active && !changed && apply("system"),
     );
-    onEvent("appearance-changed", (mode) => {
-      changed = true;
-      apply(mode);
-    })
-      .then((off) => {
-        if (active) unlisten = off;
-        else off();
-      })
-      .catch(() => undefined);
+    const unlisten = holdSubscription(
+      onEvent("appearance-changed", (mode) => {
+        changed = true;
+        apply(mode);
+      }),
+    );
 
     return () => {
       active = false;
       stopFollowing?.();
-      unlisten?.();
+      unlisten();
     };
   }, []);
 }

@@ -358,12 +358,15 @@ describe("PanelApp keep window", () => {
 });
 
 describe("PanelApp with the editor", () => {
+  /** Waits out the typing debounce, with React's work from the commit done. */
+  const typingPause = () => act(() => new Promise((resolve) => setTimeout(resolve, 350)));
+
   it("brings a typed edit back as the last text after Escape", async () => {
     await mountPanel(true);
     await openWithContext(context({ text: "draft" }));
     const area = screen.getByPlaceholderText("Paste text or type command...");
     fireEvent.change(area, { target: { value: "draft, edited" } });
-    await new Promise((resolve) => setTimeout(resolve, 350));
+    await typingPause();
     fireEvent.keyDown(window, { code: "Escape", key: "Escape" });
     await waitFor(() => expect(screen.queryByPlaceholderText("Paste text or type command...")).toBeNull());
 
@@ -377,7 +380,7 @@ describe("PanelApp with the editor", () => {
     await openWithContext(context({ text: "draft" }));
     const area = screen.getByPlaceholderText("Paste text or type command...");
     fireEvent.change(area, { target: { value: "draft, edited" } });
-    await new Promise((resolve) => setTimeout(resolve, 350));
+    await typingPause();
     fireEvent.keyDown(window, { code: "KeyZ", key: "z", ctrlKey: true });
     expect(area).toHaveValue("draft");
     fireEvent.keyDown(window, { code: "KeyZ", key: "Z", ctrlKey: true, shiftKey: true });
