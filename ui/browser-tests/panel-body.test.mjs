@@ -2,28 +2,14 @@
 // run, reordering by keyboard and pointer, and screenshots of its states.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import http from "node:http";
-import os from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { mkdir } from "node:fs/promises";
+import { join } from "node:path";
 import { build } from "vite";
+import { cleanup, launch, serve, uiDir, workDir } from "./support.mjs";
 
-const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+// A page of its own: the panel window's page with the full panel body in
+// the lifecycle's slot and the fake shell installed first.
 const harness = "browser-tests/panel-body/index.html";
-const shotsDir = process.env.SCREENSHOT_DIR ?? path.join(uiDir, "browser-tests", "output");
-const CHROMIUM_FLAGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--disable-dev-shm-usage",
-];
 
 const ACTIONS = [
   { key: "fix", label: "Fix Grammar", icon: "spellcheck" },
@@ -37,46 +23,30 @@ const CONTEXT = {
   capture_method: "accessibility",
 };
 
-let outDir;
+let dir;
 let server;
-let baseUrl;
-let browser;
 let context;
-
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2" };
+let shotsDir;
 
 before(async () => {
-  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "panel-body-"));
+  dir = await workDir();
+  const outDir = join(dir, "dist");
   await build({
-    configFile: path.join(uiDir, "vite.config.ts"),
+    configFile: join(uiDir, "vite.config.ts"),
     root: uiDir,
     logLevel: "warn",
-    build: { outDir, emptyOutDir: true, rolldownOptions: { input: path.join(uiDir, harness) } },
+    build: { outDir, emptyOutDir: true, rolldownOptions: { input: join(uiDir, harness) } },
   });
-  server = http.createServer((req, res) => {
-    const file = path.join(outDir, path.normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)));
-    if (!file.startsWith(outDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": TYPES[path.extname(file)] ?? "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  baseUrl = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    args: CHROMIUM_FLAGS,
-  });
-  context = await browser.newContext({ viewport: { width: 600, height: 300 } });
-  fs.mkdirSync(shotsDir, { recursive: true });
+  server = await serve(outDir);
+  context = await launch(join(dir, "profile"));
+  shotsDir = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
+  await mkdir(shotsDir, { recursive: true });
 });
 
 after(async () => {
   await context?.close();
-  await browser?.close();
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
-  if (outDir) fs.rmSync(outDir, { recursive: true, force: true });
+  await server?.close();
+  if (dir) await cleanup(dir);
 });
 
 /**
@@ -84,12 +54,11 @@ after(async () => {
  * selection. `actionsError` makes `get_actions` fail with that text;
  * `streamError` makes `stream_llm_action` fail.
  */
-async function openPanel({ actions = ACTIONS, actionsError, streamError, theme = "light", width = 600 } = {}) {
+async function openPanel({ actions = ACTIONS, actionsError, streamError, theme = "light" } = {}) {
   const page = await context.newPage();
-  if (width !== 600) await page.setViewportSize({ width, height: 300 });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
-  await page.goto(`${baseUrl}/${harness}`);
+  await page.goto(`${server.origin}/${harness}`);
   await page.evaluate(
     ({ actions, actionsError, streamError }) => {
       const shell = window.fakeShell;
@@ -137,7 +106,7 @@ async function waitForActions(page, count = ACTIONS.length) {
 async function shoot(page, name) {
   // Let the entry animations finish before the picture.
   await page.waitForTimeout(400);
-  await page.screenshot({ path: path.join(shotsDir, `${name}.png`), omitBackground: true });
+  await page.screenshot({ path: join(shotsDir, `panel-body-${name}.png`), omitBackground: true });
 }
 
 async function streamPieces(page, pieces) {
