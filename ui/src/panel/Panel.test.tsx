@@ -42,7 +42,7 @@ function setup(ctx: SelectionContext = READ_ONLY, isKeeping = false) {
   const onDismiss = vi.fn(async () => {});
   const onOutcome = vi.fn();
   const currentTextRef = { current: "" };
-  render(
+  const { unmount } = render(
     <PanelProviders
       selectionCtx={ctx}
       onDismiss={onDismiss}
@@ -52,7 +52,7 @@ function setup(ctx: SelectionContext = READ_ONLY, isKeeping = false) {
       onKeepToggle={() => undefined}
     />,
   );
-  return { onDismiss, onOutcome, currentTextRef };
+  return { onDismiss, onOutcome, currentTextRef, unmount };
 }
 
 const settle = () => act(async () => {});
@@ -259,6 +259,28 @@ describe("a sign-in on the way", () => {
     await settle();
     expect(streamCalls()).toHaveLength(1);
   });
+});
+
+it("closing the panel while a run waits for a sign-in drops its retry and both prompts' timers", async () => {
+  vi.useFakeTimers();
+  let actionsAnswer = "auth-required";
+  shell.handle("get_actions", () => {
+    if (actionsAnswer) throw actionsAnswer;
+    return ACTIONS;
+  });
+  cacheActions([{ id: "fix", label: "Fix Grammar", icon: "x" }]);
+  const { unmount } = await openPanel();
+  await runAction();
+  await chunk({ done: true, error: "auth-required" });
+  unmount();
+  actionsAnswer = "";
+  await act(async () => vi.advanceTimersByTime(10_000));
+  act(() => shell.emit("auth-token-refreshed", null));
+  await settle();
+  expect(tracked("error_shown")).toEqual([]);
+  expect(streamCalls()).toHaveLength(1);
+  expect(shell.callsOf("get_actions")).toHaveLength(1);
+  expect(shell.listenerCount("llm-chunk")).toBe(0);
 });
 
 describe("Copy & Close and Replace", () => {
