@@ -104,7 +104,8 @@ async function waitForActions(page, count = ACTIONS.length) {
 }
 
 async function shoot(page, name) {
-  // Let the entry animations finish before the picture.
+  // Let the fonts arrive and the entry animations finish before the picture.
+  await page.evaluate(() => document.fonts.ready);
   await page.waitForTimeout(400);
   await page.screenshot({ path: join(shotsDir, `panel-body-${name}.png`), omitBackground: true });
 }
@@ -215,6 +216,15 @@ describe("reordering the overflow list", () => {
     const many = Array.from({ length: 9 }, (_, i) => ({ key: `a${i + 1}`, label: `Action number ${i + 1}`, icon: "bolt" }));
     const { page } = await openPanel({ actions: many });
     await waitForActions(page, 9);
+    // A plain wheel over the bar scrolls the row sideways.
+    const toolbar = await page.locator('[data-testid="toolbar"]').boundingBox();
+    await page.mouse.move(toolbar.x + 100, toolbar.y + toolbar.height / 2);
+    await page.mouse.wheel(0, 120);
+    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft > 0);
+    await page.mouse.wheel(0, -1000);
+    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft === 0);
+    // Text widths settle once the fonts are in.
+    await page.evaluate(() => document.fonts.ready);
     const firstHidden = await page.evaluate(() => {
       const row = document.querySelector('[data-testid="toolbar"] > div').getBoundingClientRect();
       const buttons = [...document.querySelectorAll('[data-testid="toolbar"] button[data-action-id]')];
@@ -224,13 +234,6 @@ describe("reordering the overflow list", () => {
       })?.dataset.actionId;
     });
     assert.ok(firstHidden, "some buttons lie beyond the row's end");
-    // A plain wheel over the bar scrolls the row sideways.
-    const toolbar = await page.locator('[data-testid="toolbar"]').boundingBox();
-    await page.mouse.move(toolbar.x + 100, toolbar.y + toolbar.height / 2);
-    await page.mouse.wheel(0, 120);
-    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft > 0);
-    await page.mouse.wheel(0, -1000);
-    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft === 0);
     await openList(page);
     await page.waitForFunction(
       (id) => {
