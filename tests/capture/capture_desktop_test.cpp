@@ -21,8 +21,8 @@
 #include "platform/ax_selection.hpp"
 #include "platform/platform_bridge.hpp"
 #include "platform/selection_reader.hpp"
-#include "pointer.hpp"
 #include "shell/clipboard.hpp"
+#include "x_helpers.hpp"
 
 namespace lexorin {
 namespace {
@@ -192,6 +192,7 @@ TEST_F(Desktop, CopyMethodReadsAnApplicationWithoutAccessibilityAndRestoresTheCl
 
   const auto captured = platform::ax_selection::capture_selection_context();
   ASSERT_FALSE(captured);  // the application exposes nothing
+  EXPECT_EQ(captured.error().display(), "Not available: No focused UI element");
   const auto context = commands::build_selection_context_inner(captured);
   EXPECT_EQ(context.text, "copied");
   EXPECT_FALSE(context.editable);
@@ -250,6 +251,16 @@ TEST_F(Desktop, ActivationByClass) {
   const auto nul = bridge->activate_app_by_bundle_id(std::string("First\0", 6));
   ASSERT_FALSE(nul);
   EXPECT_EQ(nul.error().display(), "Unknown error: Invalid bundle ID string");
+}
+
+TEST_F(Desktop, WindowWithoutClassHasNoBundleId) {
+  ClasslessWindow window;
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(eventually([&] {
+    const auto bundle = bridge->get_active_app_bundle_id();
+    return !bundle && bundle.error().text() == "Bundle ID is null";
+  })) << bridge->get_active_app_bundle_id().value_or("(an error)");
+  EXPECT_EQ(bridge->get_active_app_bundle_id().error().display(), "Not available: Bundle ID is null");
 }
 
 TEST_F(Desktop, CursorPositionIsThePointer) {

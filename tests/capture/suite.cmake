@@ -5,7 +5,7 @@ file(GLOB_RECURSE CAPTURE_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}
 add_executable(capture_desktop_tests
   ${CAPTURE_DIR}/capture_desktop_test.cpp
   ${CAPTURE_DIR}/main_thread_loop.cpp
-  ${CAPTURE_DIR}/pointer.cpp
+  ${CAPTURE_DIR}/x_helpers.cpp
   ${CAPTURE_PLATFORM_SOURCES}
   ${CMAKE_SOURCE_DIR}/src/shell/clipboard.cpp
   ${CMAKE_SOURCE_DIR}/src/commands/capture_context.cpp
