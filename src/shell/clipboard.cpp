@@ -89,9 +89,10 @@ void on_contents(GtkClipboard*, GtkSelectionData* data, gpointer user) {
   if (length >= 0) {
     gchar* target = gdk_atom_name(gtk_selection_data_get_target(data));
     gchar* type = gdk_atom_name(gtk_selection_data_get_data_type(data));
+    const guchar* bytes = gtk_selection_data_get_data(data);
     Item item{target ? target : "", type ? type : "", gtk_selection_data_get_format(data),
-              std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)),
-                          static_cast<std::size_t>(length))};
+              bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length))
+                    : std::string()};
     g_free(target);
     g_free(type);
     std::lock_guard lock(g.snapshot->mutex);
