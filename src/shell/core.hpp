@@ -118,6 +118,9 @@ struct AppCore {
   int exit_code = 0;
 };
 
+// Sets a window's size in logical pixels, also for windows the user may not resize.
+void apply_size(NativeWindow& window, int width, int height);
+
 // Delivers a window event to the listeners (main thread).
 void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label, WindowEventKind kind);
 

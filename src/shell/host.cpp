@@ -134,7 +134,9 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   native->window = GTK_WINDOW(window);
   gtk_window_set_title(native->window, def.title.c_str());
-  gtk_window_set_resizable(native->window, def.resizable);
+  // GTK's own non-resizable mode ignores later program resizes; size hints
+  // keep the user from resizing instead (see apply_size).
+  gtk_window_set_resizable(native->window, TRUE);
   gtk_window_set_decorated(native->window, def.decorations);
   gtk_window_set_keep_above(native->window, def.always_on_top);
   gtk_window_set_skip_taskbar_hint(native->window, def.skip_taskbar);
@@ -170,10 +172,8 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
     webkit_web_view_set_background_color(native->view, &clear);
   }
   const int width = static_cast<int>(def.width), height = static_cast<int>(def.height);
-  if (def.resizable)
-    gtk_window_set_default_size(native->window, width, height);
-  else
-    gtk_widget_set_size_request(view, width, height);
+  gtk_window_set_default_size(native->window, width, height);
+  apply_size(*native, width, height);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
 

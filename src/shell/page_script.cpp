@@ -47,8 +47,12 @@ WindowResult<Json> evaluate_in_page(const Window& window, const std::string& fun
     return {};
   });
   if (!started) return std::unexpected(started.error());
-  if (future.wait_for(timeout) != std::future_status::ready)
-    return std::unexpected(std::string("the script did not finish in time"));
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (host->closed()) return std::unexpected(std::string("the application has exited"));
+    if (std::chrono::steady_clock::now() > deadline)
+      return std::unexpected(std::string("the script did not finish in time"));
+  }
   return future.get();
 }
 

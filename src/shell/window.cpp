@@ -47,14 +47,24 @@ GdkRectangle outer_frame(NativeWindow& w) {
   return r;
 }
 
-// A window that the user cannot resize still changes size when asked: its
-// content's size request is what GTK keeps it at.
+}  // namespace
+
+// A window that the user may not resize is pinned by equal minimum and
+// maximum sizes, which the program moves along with each size it sets.
 void apply_size(NativeWindow& w, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
-  if (!w.resizable) gtk_widget_set_size_request(GTK_WIDGET(w.view), width, height);
+  if (!w.resizable) {
+    GdkGeometry geometry{};
+    geometry.min_width = geometry.max_width = width;
+    geometry.min_height = geometry.max_height = height;
+    gtk_window_set_geometry_hints(w.window, nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_window_resize(w.window, width, height);
 }
+
+namespace {
 
 }  // namespace
 
