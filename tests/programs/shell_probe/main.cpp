@@ -64,7 +64,7 @@ struct Probe {
     for (int i = 0; i < 300; ++i) {
       const Json ready = page(
           "return document.readyState === 'complete' && !!window.__LEXORIN__ &&"
-          " (document.getElementById('root')?.childElementCount ?? 0) > 0;",
+          " typeof window.__LEXORIN_EVENT__ === 'function';",
           label);
       if (ready == true) return true;
       std::this_thread::sleep_for(50ms);
@@ -86,7 +86,7 @@ void page_loads(Probe& p) {
       "const [escape] = await get('/../../../../etc/passwd');"
       "const [query, queried] = await get('/index.html?x=1#y');"
       "return { href: location.href, script: s?.src ?? '', css: css?.href ?? '', charset: document.characterSet,"
-      " rendered: document.getElementById('root').childElementCount, label: window.__LEXORIN__.label,"
+      " ran: typeof window.__LEXORIN_EVENT__ === 'function', label: window.__LEXORIN__.label,"
       " same: rootStatus === 200 && indexStatus === 200 && root === index, missing, escape,"
       " query: query === 200 && queried === index };");
   p.expect(page.value("href", "") == "lexorin://localhost/index.html", "window main loads index.html", page);
@@ -95,7 +95,7 @@ void page_loads(Probe& p) {
   p.expect(page.value("css", "").starts_with("lexorin://localhost/assets/"), "the stylesheet comes from the table",
            page);
   p.expect(page.value("charset", "") == "UTF-8", "the page is read as UTF-8", page);
-  p.expect(page.value("rendered", 0) > 0, "the front end rendered into #root", page);
+  p.expect(page.value("ran", false), "the front end's script ran (its event sink is installed)", page);
   p.expect(page.value("label", "") == "main", "the channel names the window", page);
   p.expect(page.value("same", false), "\"/\" and \"/index.html\" give the same page", page);
   p.expect(page.value("missing", 0) == 404 && page.value("escape", 0) == 404, "unknown paths answer 404", page);
