@@ -122,7 +122,8 @@ struct AppCore {
 void apply_size(NativeWindow& window, int width, int height);
 
 // Delivers a window event to the listeners (main thread).
-void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label, WindowEventKind kind);
+void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label,
+                          WindowEventKind kind);
 
 // The page bridge: installs the channel script and the message handler on a
 // new window's content manager (main thread).

@@ -94,7 +94,8 @@ void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& rgba) {
 
 }  // namespace
 
-void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label, WindowEventKind kind) {
+void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label,
+                          WindowEventKind kind) {
   const AppHandle app(core);
   // The page learns of its own window's focus changes through events.
   if (kind == WindowEventKind::Focused || kind == WindowEventKind::Blurred)
@@ -125,7 +126,8 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   auto core = core_.lock();
   if (!core) return std::unexpected(std::string("the application is gone"));
   if (def.label.empty()) return std::unexpected(std::string("a window needs a label"));
-  if (find(def.label) != nullptr) return std::unexpected("a window with the label `" + def.label + "` already exists");
+  if (find(def.label) != nullptr)
+    return std::unexpected("a window with the label `" + def.label + "` already exists");
 
   auto native = std::make_unique<NativeWindow>();
   native->label = def.label;
@@ -201,8 +203,8 @@ void WindowHost::destroy_all() {
 }
 
 void WindowHost::evaluate(NativeWindow& window, const std::string& script) {
-  webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace lexorin::shell

@@ -64,9 +64,7 @@ void apply_size(NativeWindow& w, int width, int height) {
   gtk_window_resize(w.window, width, height);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Window::Window(std::shared_ptr<WindowHost> host, std::string label)
     : host_(std::move(host)), label_(std::move(label)) {}
@@ -172,32 +170,36 @@ WindowResult<PhysicalSize> Window::outer_size() const {
   return host_->with<PhysicalSize>(label_, [](NativeWindow& w) -> WindowResult<PhysicalSize> {
     const int scale = scale_of(w);
     const GdkRectangle r = outer_frame(w);
-    return PhysicalSize{static_cast<std::uint32_t>(r.width * scale), static_cast<std::uint32_t>(r.height * scale)};
+    return PhysicalSize{static_cast<std::uint32_t>(r.width * scale),
+                        static_cast<std::uint32_t>(r.height * scale)};
   });
 }
 
 WindowResult<double> Window::scale_factor() const {
-  return host_->with<double>(label_,
-                             [](NativeWindow& w) -> WindowResult<double> { return static_cast<double>(scale_of(w)); });
+  return host_->with<double>(
+      label_, [](NativeWindow& w) -> WindowResult<double> { return static_cast<double>(scale_of(w)); });
 }
 
 WindowResult<std::optional<Monitor>> Window::current_monitor() const {
-  return host_->with<std::optional<Monitor>>(label_, [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
-    GdkMonitor* monitor = monitor_of(w);
-    if (monitor == nullptr) return std::nullopt;
-    return to_monitor(monitor);
-  });
+  return host_->with<std::optional<Monitor>>(label_,
+                                             [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
+                                               GdkMonitor* monitor = monitor_of(w);
+                                               if (monitor == nullptr) return std::nullopt;
+                                               return to_monitor(monitor);
+                                             });
 }
 
 WindowResult<std::optional<Monitor>> Window::primary_monitor() const {
-  return host_->with<std::optional<Monitor>>(label_, [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    // Without a monitor marked primary (as under Xvfb), the first one is.
-    if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-    if (monitor == nullptr) return std::nullopt;
-    return to_monitor(monitor);
-  });
+  return host_->with<std::optional<Monitor>>(
+      label_, [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        // Without a monitor marked primary (as under Xvfb), the first one is.
+        if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+          monitor = gdk_display_get_monitor(display, 0);
+        if (monitor == nullptr) return std::nullopt;
+        return to_monitor(monitor);
+      });
 }
 
 WindowResult<std::vector<Monitor>> Window::available_monitors() const {

@@ -54,7 +54,8 @@ struct Probe {
 
   // Sends one raw message through the page's channel; answers the parsed reply.
   Json post(const Json& message, const std::string& label = "main") {
-    return page("return JSON.parse(await window.__LEXORIN__.post(" + Json(message.dump()).dump() + "));", label);
+    return page("return JSON.parse(await window.__LEXORIN__.post(" + Json(message.dump()).dump() + "));",
+                label);
   }
   Json call(const std::string& cmd, const Json& args = Json::object(), const std::string& label = "main") {
     return post(Json{{"cmd", cmd}, {"args", args}}, label);
@@ -85,20 +86,22 @@ void page_loads(Probe& p) {
       "const [missing] = await get('/assets/missing.js');"
       "const [escape] = await get('/../../../../etc/passwd');"
       "const [query, queried] = await get('/index.html?x=1#y');"
-      "return { href: location.href, script: s?.src ?? '', css: css?.href ?? '', charset: document.characterSet,"
+      "return { href: location.href, script: s?.src ?? '', css: css?.href ?? '', charset: "
+      "document.characterSet,"
       " ran: typeof window.__LEXORIN_EVENT__ === 'function', label: window.__LEXORIN__.label,"
       " same: rootStatus === 200 && indexStatus === 200 && root === index, missing, escape,"
       " query: query === 200 && queried === index };");
   p.expect(page.value("href", "") == "lexorin://localhost/index.html", "window main loads index.html", page);
-  p.expect(page.value("script", "").starts_with("lexorin://localhost/assets/"), "the script comes from the table",
-           page);
-  p.expect(page.value("css", "").starts_with("lexorin://localhost/assets/"), "the stylesheet comes from the table",
-           page);
+  p.expect(page.value("script", "").starts_with("lexorin://localhost/assets/"),
+           "the script comes from the table", page);
+  p.expect(page.value("css", "").starts_with("lexorin://localhost/assets/"),
+           "the stylesheet comes from the table", page);
   p.expect(page.value("charset", "") == "UTF-8", "the page is read as UTF-8", page);
   p.expect(page.value("ran", false), "the front end's script ran (its event sink is installed)", page);
   p.expect(page.value("label", "") == "main", "the channel names the window", page);
   p.expect(page.value("same", false), "\"/\" and \"/index.html\" give the same page", page);
-  p.expect(page.value("missing", 0) == 404 && page.value("escape", 0) == 404, "unknown paths answer 404", page);
+  p.expect(page.value("missing", 0) == 404 && page.value("escape", 0) == 404, "unknown paths answer 404",
+           page);
   p.expect(page.value("query", false), "a query and a fragment are ignored", page);
   const auto visible = p.app.window("main")->is_visible();
   p.expect(visible && !*visible, "window main stays hidden at start-up");
@@ -111,8 +114,8 @@ void get_settings_defaults(Probe& p) {
                             {"appearance", "system"},
                             {"global_shortcut", "CommandOrControl+Shift+E"}}),
            "get_settings answers the defaults", reply);
-  const Json raw = p.page(
-      "return await window.__LEXORIN__.post(JSON.stringify({cmd: 'get_settings', args: {}}));");
+  const Json raw =
+      p.page("return await window.__LEXORIN__.post(JSON.stringify({cmd: 'get_settings', args: {}}));");
   p.expect(raw.is_string() && raw.get<std::string>().find("{\"ok\":{\"api_host\":") == 0,
            "members come in the order api_host, appearance, global_shortcut", raw);
   p.expect(!std::filesystem::exists(file), "reading creates no settings file");
@@ -142,14 +145,17 @@ void rejected_calls(Probe& p) {
     p.expect(reply == c.expected, "rejects " + c.message.dump(), reply);
   }
   const Json not_json = p.page("return JSON.parse(await window.__LEXORIN__.post('{nope'));");
-  p.expect(not_json == err("invalid message: not a JSON text"), "a message that is not JSON is rejected", not_json);
+  p.expect(not_json == err("invalid message: not a JSON text"), "a message that is not JSON is rejected",
+           not_json);
 }
 
 void capability(Probe& p) {
   const Json logged = p.call("plugin:log|log", {{"level", "info"}, {"message", "PROBE-LOG-MARKER"}});
-  p.expect(logged == err("`log:log` is not allowed in window `main`"), "a logging operation is rejected", logged);
+  p.expect(logged == err("`log:log` is not allowed in window `main`"), "a logging operation is rejected",
+           logged);
   const Json title = p.call("plugin:window|set_title", {{"title", "changed"}});
-  p.expect(title == err("`window:set_title` is not allowed in window `main`"), "set_title is rejected", title);
+  p.expect(title == err("`window:set_title` is not allowed in window `main`"), "set_title is rejected",
+           title);
   const Json version = p.call("plugin:app|version");
   p.expect(version == ok("0.4.4"), "the version is granted", version);
   const Json menu = p.call("plugin:menu|new");
@@ -164,8 +170,8 @@ void capability(Probe& p) {
   p.expect(p.app.create_window(other).has_value(), "a window is created at run time");
   p.expect(p.wait_for_page("other"), "its page loads");
   const Json denied = p.call("plugin:app|version", Json::object(), "other");
-  p.expect(denied == err("`app:version` is not allowed in window `other`"), "other labels get no shell operation",
-           denied);
+  p.expect(denied == err("`app:version` is not allowed in window `other`"),
+           "other labels get no shell operation", denied);
   const Json command = p.call("get_settings", Json::object(), "other");
   p.expect(command.contains("ok"), "other labels still reach the commands", command);
 
@@ -219,31 +225,52 @@ void window_operations(Probe& p) {
       "out.visible = await c('plugin:window|is_visible', {});"
       "out.monitors = await c('plugin:window|available_monitors', {});"
       "return out;");
-  p.expect(sized["outerSize"] == ok(Json{{"width", 420}, {"height", 260}}), "set_size (logical) and outer_size",
+  p.expect(sized["outerSize"] == ok(Json{{"width", 420}, {"height", 260}}),
+           "set_size (logical) and outer_size", sized);
+  p.expect(sized["outerPosition"] == ok(Json{{"x", 100}, {"y", 80}}), "set_position and outer_position",
            sized);
-  p.expect(sized["outerPosition"] == ok(Json{{"x", 100}, {"y", 80}}), "set_position and outer_position", sized);
   p.expect(sized["scale"] == ok(1.0), "scale factor", sized);
   p.expect(sized["visible"] == ok(true), "show", sized);
   p.expect(sized["monitors"]["ok"].size() == 1 &&
                sized["monitors"]["ok"][0]["size"] == Json{{"width", 1366}, {"height", 768}},
            "monitors in physical pixels", sized);
 
-  // Another client takes the focus; set_focus must win it back.
+  // The window manager sees equal minimum and maximum sizes: the user cannot resize.
+  std::string hints;
+  if (FILE* pipe =
+          ::popen("for w in $(xdotool search --name '^Lexorin$'); do xprop -id $w WM_NAME WM_NORMAL_HINTS;"
+                  " done 2>/dev/null",
+                  "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) hints += buffer;
+    ::pclose(pipe);
+  }
+  p.expect(hints.find("program specified minimum size: 420 by 260") != std::string::npos &&
+               hints.find("program specified maximum size: 420 by 260") != std::string::npos,
+           "the panel's size hints pin it at the size the program set", hints);
+
+  auto focused_soon = [](const shell::Window& w, bool want) {
+    for (int i = 0; i < 100; ++i) {
+      if (w.is_focused().value_or(!want) == want) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
   p.expect(window.set_focus().has_value(), "set_focus answers");
-  bool focused = false;
-  for (int i = 0; i < 100 && !focused; ++i) {
-    focused = window.is_focused().value_or(false);
-    if (!focused) std::this_thread::sleep_for(20ms);
-  }
-  p.expect(focused, "the window has the focus");
+  p.expect(focused_soon(window, true), "the window has the focus");
+
+  // Another window takes the focus; hidden and shown again, the panel must win it back.
+  shell::WindowDefinition other;
+  other.label = "other";
+  other.url = "/";
+  auto created = p.app.create_window(other);
+  p.expect(created.has_value() && created->set_focus().has_value(), "another window takes the focus");
+  p.expect(created && focused_soon(*created, true) && focused_soon(window, false),
+           "the panel lost the focus");
   p.expect(window.hide().has_value() && window.is_visible() == false, "hide");
+  std::this_thread::sleep_for(200ms);
   p.expect(window.show().has_value() && window.set_focus().has_value(), "show and focus again");
-  focused = false;
-  for (int i = 0; i < 100 && !focused; ++i) {
-    focused = window.is_focused().value_or(false);
-    if (!focused) std::this_thread::sleep_for(20ms);
-  }
-  p.expect(focused, "a re-shown window gets the focus");
+  p.expect(focused_soon(window, true), "a re-shown window gets the focus");
 }
 
 void main_thread_order(Probe& p) {
@@ -279,10 +306,14 @@ void exit_writes_stores(Probe& p) {
 }
 
 const std::map<std::string, std::function<void(Probe&)>> kChecks = {
-    {"page_loads", page_loads},     {"get_settings_defaults", get_settings_defaults},
-    {"rejected_calls", rejected_calls}, {"capability", capability},
-    {"events", events},             {"window_operations", window_operations},
-    {"main_thread_order", main_thread_order}, {"exit_writes_stores", exit_writes_stores},
+    {"page_loads", page_loads},
+    {"get_settings_defaults", get_settings_defaults},
+    {"rejected_calls", rejected_calls},
+    {"capability", capability},
+    {"events", events},
+    {"window_operations", window_operations},
+    {"main_thread_order", main_thread_order},
+    {"exit_writes_stores", exit_writes_stores},
 };
 
 runtime::Task<shell::CommandResult> probe_keep(shell::Json args) {
@@ -300,7 +331,9 @@ int main(int argc, char** argv) {
   }
   const std::string check = argv[1];
   shell::Builder builder;
-  builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>([](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
+  builder
+      .plugin(std::make_shared<shell::GlobalShortcutPlugin>(
+          [](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
       .plugin(std::make_shared<shell::StorePlugin>())
       .plugin(std::make_shared<shell::LogPlugin>())
       .plugin(std::make_shared<shell::UpdaterPlugin>())

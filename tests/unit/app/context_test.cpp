@@ -33,8 +33,9 @@ TEST(Context, UpdaterKeyIsTheBase64OfAMinisignPublicKeyFile) {
   const std::string key = build_context({}).updater_pubkey;
   ASSERT_EQ(key.size(), 152u);
   std::string file(key.size(), '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(file.data()),
-                                reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(file.data()),
+                      reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()));
   ASSERT_GT(n, 0);
   file.resize(static_cast<std::size_t>(n));
   EXPECT_TRUE(file.starts_with("untrusted comment: minisign public key ")) << file;

@@ -81,9 +81,14 @@ TEST(ContentType, ByExtension) {
     std::string_view type;
   };
   const Case cases[] = {
-      {"/a.html", "text/html; charset=utf-8"}, {"/a.js", "text/javascript"},  {"/a.css", "text/css"},
-      {"/a.woff2", "font/woff2"},              {"/a.png", "image/png"},       {"/a.svg", "image/svg+xml"},
-      {"/a.JSON", "application/json"},         {"/a.bin", "application/octet-stream"},
+      {"/a.html", "text/html; charset=utf-8"},
+      {"/a.js", "text/javascript"},
+      {"/a.css", "text/css"},
+      {"/a.woff2", "font/woff2"},
+      {"/a.png", "image/png"},
+      {"/a.svg", "image/svg+xml"},
+      {"/a.JSON", "application/json"},
+      {"/a.bin", "application/octet-stream"},
       {"/dir.d/file", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(content_type_for(c.path), c.type) << c.path;

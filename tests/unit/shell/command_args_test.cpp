@@ -16,8 +16,13 @@ TEST(Args, DecodingByKind) {
     std::optional<Json> as_optional;
   };
   const Case cases[] = {
-      {Json::object(), std::unexpected(kMissing), std::unexpected(kMissing), std::unexpected(kMissing), std::nullopt},
-      {{{"other", 1}}, std::unexpected(kMissing), std::unexpected(kMissing), std::unexpected(kMissing), std::nullopt},
+      {Json::object(), std::unexpected(kMissing), std::unexpected(kMissing), std::unexpected(kMissing),
+       std::nullopt},
+      {{{"other", 1}},
+       std::unexpected(kMissing),
+       std::unexpected(kMissing),
+       std::unexpected(kMissing),
+       std::nullopt},
       {{{"k", nullptr}}, std::unexpected(kNotString), std::unexpected(kNotBool), Json(nullptr), std::nullopt},
       {{{"k", "text"}}, Json("text"), std::unexpected(kNotBool), Json("text"), Json("text")},
       {{{"k", ""}}, Json(""), std::unexpected(kNotBool), Json(""), Json("")},
@@ -25,8 +30,16 @@ TEST(Args, DecodingByKind) {
       {{{"k", false}}, std::unexpected(kNotString), Json(false), Json(false), Json(false)},
       {{{"k", 0}}, std::unexpected(kNotString), std::unexpected(kNotBool), Json(0), Json(0)},
       {{{"k", "true"}}, Json("true"), std::unexpected(kNotBool), Json("true"), Json("true")},
-      {{{"k", {{"a", 1}}}}, std::unexpected(kNotString), std::unexpected(kNotBool), Json{{"a", 1}}, Json{{"a", 1}}},
-      {{{"k", Json::array()}}, std::unexpected(kNotString), std::unexpected(kNotBool), Json::array(), Json::array()},
+      {{{"k", {{"a", 1}}}},
+       std::unexpected(kNotString),
+       std::unexpected(kNotBool),
+       Json{{"a", 1}},
+       Json{{"a", 1}}},
+      {{{"k", Json::array()}},
+       std::unexpected(kNotString),
+       std::unexpected(kNotBool),
+       Json::array(),
+       Json::array()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.dump());

@@ -56,8 +56,9 @@ TEST(Store, SavesPrettyWithTwoSpacesAndKeepsOtherKeys) {
   EXPECT_EQ(store.get("zeta"), nlohmann::json({1, 2}));
   store.set("middle", "x");
   ASSERT_TRUE(store.save());
-  EXPECT_EQ(read_text(dir.path() / "s.json"),
-            "{\n  \"alpha\": {\n    \"b\": true\n  },\n  \"middle\": \"x\",\n  \"zeta\": [\n    1,\n    2\n  ]\n}");
+  EXPECT_EQ(
+      read_text(dir.path() / "s.json"),
+      "{\n  \"alpha\": {\n    \"b\": true\n  },\n  \"middle\": \"x\",\n  \"zeta\": [\n    1,\n    2\n  ]\n}");
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"s.json"});
 }
 

@@ -1,7 +1,6 @@
-#include "app/store.hpp"
-
 #include <gtest/gtest.h>
 
+#include "app/store.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lexorin::store {
@@ -34,9 +33,11 @@ TEST(ReadSettings, Table) {
       // object form
       {R"({"global_shortcut": "Alt+K", "api_host": "https://x.example", "appearance": "dark"})",
        AppSettings{"Alt+K", "https://x.example", "dark"}},
-      {R"({"appearance": "dark", "api_host": "h", "global_shortcut": "Alt+K"})", AppSettings{"Alt+K", "h", "dark"}},
+      {R"({"appearance": "dark", "api_host": "h", "global_shortcut": "Alt+K"})",
+       AppSettings{"Alt+K", "h", "dark"}},
       {R"({"global_shortcut": "Alt+K"})", AppSettings{"Alt+K", DEFAULT_API_HOST, "system"}},
-      {R"({"global_shortcut": "Alt+K", "appearance": "sepia"})", AppSettings{"Alt+K", DEFAULT_API_HOST, "sepia"}},
+      {R"({"global_shortcut": "Alt+K", "appearance": "sepia"})",
+       AppSettings{"Alt+K", DEFAULT_API_HOST, "sepia"}},
       {R"({"global_shortcut": "Alt+K", "extra": 5})", AppSettings{"Alt+K", DEFAULT_API_HOST, "system"}},
       {R"({"global_shortcut": ""})", AppSettings{"", DEFAULT_API_HOST, "system"}},
       {R"({"api_host": "https://x.example", "appearance": "dark"})", std::nullopt},
@@ -106,8 +107,8 @@ TEST_F(SettingsFile, SaveIsByteExact) {
 TEST_F(SettingsFile, BrokenFilesGiveDefaultsAndAreRewritten) {
   const char* broken[] = {
       "{\"settings\": {\"global_shortcut\": ",  // invalid JSON
-      R"(["a", "b", "c", "d"])",                 // the file itself an array of four strings
-      R"({"settings": ["a", "b", "c", "d"]})",   // the record an array of four strings
+      R"(["a", "b", "c", "d"])",                // the file itself an array of four strings
+      R"({"settings": ["a", "b", "c", "d"]})",  // the record an array of four strings
       R"({"settings": {"global_shortcut": 5, "api_host": "h", "appearance": "dark"}})",
       R"({"settings": {"api_host": "h", "appearance": "dark"}})",
       R"({"settings": "Alt+K"})",
@@ -135,9 +136,8 @@ TEST_F(SettingsFile, OtherTopLevelKeysSurviveASave) {
   ASSERT_TRUE(save_settings(stores, load_settings(stores)));
   const json saved = json::parse(read_text(file));
   EXPECT_EQ(saved["window"], json({{"x", 1}}));
-  EXPECT_EQ(saved["settings"], json({{"api_host", DEFAULT_API_HOST},
-                                     {"appearance", "system"},
-                                     {"global_shortcut", "Alt+K"}}));
+  EXPECT_EQ(saved["settings"],
+            json({{"api_host", DEFAULT_API_HOST}, {"appearance", "system"}, {"global_shortcut", "Alt+K"}}));
 }
 
 TEST_F(SettingsFile, UnresolvedDataFolder) {
