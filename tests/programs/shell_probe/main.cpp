@@ -258,15 +258,19 @@ void window_operations(Probe& p) {
   };
   p.expect(window.set_focus().has_value(), "set_focus answers");
   p.expect(focused_soon(window, true), "the window has the focus");
+  // The user clicks into the panel: from now on it knows a real, ageing user time.
+  p.expect(std::system("xdotool mousemove 200 200 click 1") == 0, "a click into the panel");
 
-  // Another window takes the focus; hidden and shown again, the panel must win it back.
-  shell::WindowDefinition other;
-  other.label = "other";
-  other.url = "/";
-  auto created = p.app.create_window(other);
-  p.expect(created.has_value() && created->set_focus().has_value(), "another window takes the focus");
-  p.expect(created && focused_soon(*created, true) && focused_soon(window, false),
-           "the panel lost the focus");
+  // Another application takes the focus by a real click, which gives it a
+  // newer user time than any the panel has seen; hidden and shown again, the
+  // panel must still win the focus back.
+  const int clicked = std::system(
+      "xmessage -name probe-other -geometry 300x100+700+400 'other application' >/dev/null 2>&1 &"
+      " for i in $(seq 1 100); do w=$(xdotool search --classname '^probe-other$' | head -n1);"
+      " [ -n \"$w\" ] && break; sleep 0.05; done; [ -n \"$w\" ] && sleep 0.3 &&"
+      " xdotool mousemove --window $w 20 20 click 1");
+  p.expect(clicked == 0, "another application is clicked");
+  p.expect(focused_soon(window, false), "the panel lost the focus");
   p.expect(window.hide().has_value() && window.is_visible() == false, "hide");
   std::this_thread::sleep_for(200ms);
   p.expect(window.show().has_value() && window.set_focus().has_value(), "show and focus again");
