@@ -1,2 +1,2 @@
 // The content the panel window mounts at each opening.
-export { EditorOnlyBody as PanelBody } from "./EditorOnlyBody";
+export { PanelProviders as PanelBody } from "./PanelProviders";
