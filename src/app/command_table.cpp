@@ -2,6 +2,7 @@
 // (rejecting the call before the body runs) and calls the body in its room.
 #include "app/command.hpp"
 #include "app/store.hpp"
+#include "commands/sign_in.hpp"
 
 namespace lexorin::app {
 
@@ -13,6 +14,10 @@ Result get_settings(Call call) { co_return store::settings_to_json(store::load_s
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},
+    {"login", &commands::login},
+    {"refresh_token", &commands::refresh_token},
+    {"get_auth_status", &commands::get_auth_status},
+    {"logout", &commands::logout},
 };
 
 }  // namespace
