@@ -60,7 +60,11 @@ void Identity::install(httplib::Server& server, const std::string& self_base) {
     const std::string query = q == std::string::npos ? "" : req.target.substr(q);
     res.set_redirect("http://127.0.0.1:" + std::to_string(options_.callback_port) + "/" + query, 302);
   });
-  server.Get("/authenticated", [](const httplib::Request&, httplib::Response& res) {
+  server.Get("/authenticated", [this](const httplib::Request&, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex_);
+      ++authenticated_count_;
+    }
     res.set_content(
         "<html><head><title>Signed in</title></head><body><h1>You are signed in</h1></body></html>",
         "text/html");
@@ -120,13 +124,15 @@ void Identity::authorize(const httplib::Request& req, httplib::Response& res) {
 
 void Identity::token(const httplib::Request& req, httplib::Response& res) {
   TokenFailure failure;
-  int silent_seconds;
+  int silent_seconds, delay_ms;
   {
     std::lock_guard lock(mutex_);
     token_bodies_.push_back(req.body);
     failure = std::exchange(failure_, TokenFailure::none);
     silent_seconds = silent_seconds_;
+    delay_ms = token_delay_ms_;
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   if (failure == TokenFailure::silent) {
     std::this_thread::sleep_for(std::chrono::seconds(silent_seconds));
     res.status = 504;
@@ -223,6 +229,14 @@ int Identity::authorize_count() const {
 std::string Identity::last_authorize_error() const {
   std::lock_guard lock(mutex_);
   return last_authorize_error_;
+}
+void Identity::set_token_delay_ms(int ms) {
+  std::lock_guard lock(mutex_);
+  token_delay_ms_ = ms;
+}
+int Identity::authenticated_count() const {
+  std::lock_guard lock(mutex_);
+  return authenticated_count_;
 }
 void Identity::set_silent_seconds(int seconds) {
   std::lock_guard lock(mutex_);

@@ -50,6 +50,9 @@ class Identity {
   std::string last_authorize_error() const;
   // Seconds a "silent" answer waits before it gives up.
   void set_silent_seconds(int seconds);
+  // Delays every token answer, so that concurrent refreshes overlap.
+  void set_token_delay_ms(int ms);
+  int authenticated_count() const;
 
  private:
   struct Grant {
@@ -67,6 +70,8 @@ class Identity {
   int counter_ = 0;
   int authorize_count_ = 0;
   int silent_seconds_ = 40;
+  int token_delay_ms_ = 0;
+  int authenticated_count_ = 0;
   bool rotate_ = true;
   TokenFailure failure_ = TokenFailure::none;
   std::optional<std::pair<std::string, std::optional<std::string>>> deny_;

@@ -1,5 +1,6 @@
 #include "server.hpp"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace devservice {
@@ -14,7 +15,8 @@ Server::Server(int port) {
 
 void Server::start() {
   thread_ = std::thread([this] { server_.listen_after_bind(); });
-  server_.wait_until_ready();
+  for (int i = 0; i < 500 && !server_.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 Server::~Server() {
