@@ -29,19 +29,21 @@ void apply_login_tokens(auth::AuthState& state, std::string access_token,
 
 runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps deps) {
   auto [sender, receiver] = runtime::watch_channel<std::monostate>();
-  auto token = std::make_shared<const auth::LoginIdentity>();
+  auto token = std::make_shared<auth::LoginIdentity>();
 
   if (auto previous = co_await auth::swap_login_cancel(state, std::move(sender), token)) {
     previous->send(std::monostate{});
     previous.reset();
   }
+  const std::uint64_t generation = token->generation;
 
   // The attempt started before this one must be over, its listener closed,
   // before ours binds the port. Stop waiting as soon as a newer click supersedes us.
   std::shared_ptr<auth::LoginTask> earlier;
   {
     auto slot = co_await state.login_task().lock();
-    earlier = *slot;
+    if (slot->generation > generation) co_return superseded();
+    earlier = slot->task;
   }
   if (earlier && !earlier->finished()) {
     auto watcher = receiver;
@@ -49,21 +51,23 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
     if (waited.index() == 1) co_return superseded();
   }
 
-  // Starting the task and publishing its handle under one lock means a newer
-  // call either sees this handle and waits for it, or sent its cancel before
-  // this attempt could bind.
+  // Starting the task and publishing its handle under one lock, newest call
+  // only: a newer call either sees this handle and waits for it, or has sent
+  // its cancel before this attempt could bind. An older call never replaces a
+  // newer call's handle, so the running listener's task is always the one found.
   std::shared_ptr<auth::LoginTask> mine;
   {
     auto slot = co_await state.login_task().lock();
+    if (slot->generation > generation) co_return superseded();
     mine =
         runtime::spawn_task(co_await asio::this_coro::executor,
                             auth::perform_login_with_open(std::move(receiver), deps.opener, deps.provider));
-    *slot = mine;
+    *slot = auth::AuthState::TaskSlot{mine, generation};
   }
   auto outcome = co_await mine->join();
   {
     auto slot = co_await state.login_task().lock();
-    if (*slot == mine) slot->reset();
+    if (slot->task == mine) slot->task.reset();
   }
 
   auth::LoginResult result =

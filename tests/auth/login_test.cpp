@@ -51,8 +51,9 @@ TEST_F(Login, CommandSignsInStoresTokensAndAnnouncesIt) {
   EXPECT_THAT(bodies[0], HasSubstr(R"(","grant_type":"authorization_code","redirect_uri":")" + server.base() +
                                    R"(/auth-forward"})"));
   // The slot is empty again and the port is free.
-  EXPECT_FALSE(run(
-      [&]() -> runtime::Task<bool> { co_return (*co_await state->login_cancel().lock()).has_value(); }()));
+  EXPECT_FALSE(run([&]() -> runtime::Task<bool> {
+    co_return (co_await state->login_cancel().lock())->pair.has_value();
+  }()));
   EXPECT_TRUE(port_is_free());
 }
 
@@ -244,8 +245,9 @@ TEST_F(Login, FirstTabsCallbackReachingTheSecondAttemptIsAMismatch) {
   EXPECT_EQ(browser.join().status, 400);
   EXPECT_EQ(state->get_token(), std::nullopt);
   EXPECT_TRUE(events().empty());
-  EXPECT_FALSE(run(
-      [&]() -> runtime::Task<bool> { co_return (*co_await state->login_cancel().lock()).has_value(); }()));
+  EXPECT_FALSE(run([&]() -> runtime::Task<bool> {
+    co_return (co_await state->login_cancel().lock())->pair.has_value();
+  }()));
 }
 
 TEST_F(Login, ManyClicksEndWithOneSignIn) {

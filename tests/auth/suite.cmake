@@ -3,16 +3,25 @@ if(NOT TARGET devservice_lib)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tools/devservice ${CMAKE_BINARY_DIR}/tools/devservice)
 endif()
 
-file(GLOB AUTH_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-add_executable(auth_tests ${AUTH_TEST_SOURCES})
-target_link_libraries(auth_tests PRIVATE lexorin_test_support devservice_lib GTest::gtest_main CURL::libcurl)
-target_compile_definitions(auth_tests PRIVATE LEXORIN_CHROMIUM="/usr/bin/chromium")
-# Discovery and every test run on a private desktop with an unlocked throw-away keychain.
-set_target_properties(auth_tests PROPERTIES CROSSCOMPILING_EMULATOR
-                      "${CMAKE_SOURCE_DIR}/tests/support/with-desktop;--keyring")
+add_library(auth_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/fixture.cpp)
+target_link_libraries(auth_test_fixture PUBLIC lexorin_test_support devservice_lib CURL::libcurl)
 
-# The callback listener's port is fixed, so tests that use it never run together.
-gtest_discover_tests(auth_tests
-  TEST_PREFIX "auth."
-  DISCOVERY_TIMEOUT 30
+# Tests that use the callback listener: its port is fixed, so they never run together.
+add_executable(auth_login_tests ${CMAKE_CURRENT_LIST_DIR}/login_test.cpp ${CMAKE_CURRENT_LIST_DIR}/browser_test.cpp)
+target_link_libraries(auth_login_tests PRIVATE auth_test_fixture GTest::gtest_main)
+target_compile_definitions(auth_login_tests PRIVATE LEXORIN_CHROMIUM="/usr/bin/chromium")
+
+# Refresh, restore, status, sign-out and the keychain: no fixed port.
+add_executable(auth_state_tests ${CMAKE_CURRENT_LIST_DIR}/refresh_test.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/keychain_test.cpp)
+target_link_libraries(auth_state_tests PRIVATE auth_test_fixture GTest::gtest_main)
+
+foreach(program auth_login_tests auth_state_tests)
+  # Discovery and every test run on a private desktop with an unlocked throw-away keychain.
+  set_target_properties(${program} PROPERTIES CROSSCOMPILING_EMULATOR
+                        "${CMAKE_SOURCE_DIR}/tests/support/with-desktop;--keyring")
+endforeach()
+gtest_discover_tests(auth_login_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS auth TIMEOUT 120 RESOURCE_LOCK lexorin_callback_port)
+gtest_discover_tests(auth_state_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS auth TIMEOUT 120)
