@@ -25,3 +25,11 @@ gtest_discover_tests(auth_login_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS auth TIMEOUT 120 RESOURCE_LOCK lexorin_callback_port)
 gtest_discover_tests(auth_state_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS auth TIMEOUT 120)
+
+# The keychain unusable: a desktop without an unlocked keyring.
+add_executable(auth_no_keyring_tests ${CMAKE_CURRENT_LIST_DIR}/no_keyring/no_keyring_test.cpp)
+target_link_libraries(auth_no_keyring_tests PRIVATE lexorin_test_support GTest::gtest_main)
+set_target_properties(auth_no_keyring_tests PROPERTIES CROSSCOMPILING_EMULATOR
+                      "${CMAKE_SOURCE_DIR}/tests/support/with-desktop")
+gtest_discover_tests(auth_no_keyring_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS auth TIMEOUT 120)
