@@ -227,19 +227,22 @@ runtime::Task<std::expected<void, std::string>> AuthState::silent_refresh(Provid
     }
   } publish{this, shared, std::nullopt};
 
-  auto outcome = co_await [&]() -> runtime::Task<std::expected<void, std::string>> {
-    auto pair = co_await refresh_access_token(provider, *refresh_token);
-    if (!pair) co_return std::unexpected(pair.error());
-    auto entry = refresh_token_entry();
-    if (!entry) co_return std::unexpected("keyring error: " + entry.error().message);
-    apply_token_pair(*this, *pair, *entry);
-    if (auto sent = emit("auth-token-refreshed"); !sent)
-      co_return std::unexpected("Failed to emit auth-token-refreshed: " + sent.error());
-    (void)emit("auth-changed");
-    co_return std::expected<void, std::string>{};
-  }();
+  auto outcome = co_await refresh_and_apply(std::move(provider), std::move(emit), *refresh_token);
   publish.outcome = outcome;
   co_return outcome;
+}
+
+runtime::Task<std::expected<void, std::string>> AuthState::refresh_and_apply(Provider provider, Emitter emit,
+                                                                             std::string refresh_token) {
+  auto pair = co_await refresh_access_token(std::move(provider), std::move(refresh_token));
+  if (!pair) co_return std::unexpected(pair.error());
+  auto entry = refresh_token_entry();
+  if (!entry) co_return std::unexpected("keyring error: " + entry.error().message);
+  apply_token_pair(*this, *pair, *entry);
+  if (auto sent = emit("auth-token-refreshed"); !sent)
+    co_return std::unexpected("Failed to emit auth-token-refreshed: " + sent.error());
+  (void)emit("auth-changed");
+  co_return std::expected<void, std::string>{};
 }
 
 // --- restore at start-up --------------------------------------------------

@@ -106,6 +106,8 @@ class AuthState {
 
  private:
   struct SharedRefresh;
+  runtime::Task<std::expected<void, std::string>> refresh_and_apply(Provider provider, Emitter emit,
+                                                                    std::string refresh_token);
 
   Endpoints endpoints_;
   mutable std::shared_mutex access_mutex_;

@@ -221,10 +221,14 @@ TEST_F(Restore, WaiterWakesBeforeTheRefreshEnds) {
   idp.add_refresh_token("rt-stored");
   idp.set_token_delay_ms(1500);
   store_keychain_item("rt-stored");
-  auto waiter = start([&]() -> runtime::Task<std::optional<std::string>> {
-    co_await state->wait_for_startup(std::chrono::seconds(10));
-    co_return state->get_refresh_token();
-  }());
+  // The lambda itself goes to co_spawn, which keeps it alive while its coroutine runs.
+  auto waiter = asio::co_spawn(
+      runtime.executor(),
+      [&]() -> runtime::Task<std::optional<std::string>> {
+        co_await state->wait_for_startup(std::chrono::seconds(10));
+        co_return state->get_refresh_token();
+      },
+      asio::use_future);
   auto restoring = start(startup_silent_refresh(*state, provider(), emitter()));
   // The waiter finds the refresh token in memory while the refresh is still under way.
   EXPECT_EQ(waiter.get(), "rt-stored");
