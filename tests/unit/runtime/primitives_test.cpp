@@ -107,11 +107,12 @@ TEST(TaskHandle, JoinedByManyAndDroppedSafely) {
   EXPECT_EQ(*b, 7);
 
   std::atomic<bool> ran = false;
-  spawn_task(rt.executor(), [&]() -> Task<int> {
+  // Captureless: the coroutine keeps its own copy of the pointer after the handle is gone.
+  spawn_task(rt.executor(), [](std::atomic<bool>* flag) -> Task<int> {
     co_await sleep_for(5ms);
-    ran = true;
+    *flag = true;
     co_return 1;
-  }());  // handle dropped at once
+  }(&ran));  // handle dropped at once
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(ran);
 }
