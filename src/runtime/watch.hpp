@@ -77,6 +77,8 @@ class WatchReceiver {
         }
         if (shared_->closed) co_return false;
         wakeup = std::make_shared<detail::Wakeup>(co_await asio::this_coro::executor, 1);
+        // Waiters that lost a race (timed out, cancelled) leave expired entries behind.
+        std::erase_if(shared_->waiters, [](const auto& w) { return w.expired(); });
         shared_->waiters.push_back(wakeup);
       }
       co_await wakeup->async_receive(asio::use_awaitable);
