@@ -100,6 +100,8 @@ class AuthState {
   struct TaskSlot {
     std::shared_ptr<LoginTask> task;
     std::uint64_t generation = 0;
+    // True once that attempt's listener is closed.
+    std::shared_ptr<runtime::WatchSender<bool>> listener_closed;
   };
   runtime::AsyncMutex<CancelSlot>& login_cancel() { return login_cancel_; }
   runtime::AsyncMutex<TaskSlot>& login_task() { return login_task_; }

@@ -71,7 +71,24 @@ runtime::Task<LoginResult> perform_login(CancelReceiver cancel, Provider provide
   co_return co_await perform_login_with_open(std::move(cancel), system_opener(), std::move(provider));
 }
 
-runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener opener, Provider provider) {
+namespace {
+
+// Reports the listener closed exactly once: explicitly, or at the latest when
+// the attempt ends (it is declared before the listener, so it outlives it).
+struct ClosedSignal {
+  ListenerClosed closed;
+  void fire() {
+    if (closed) closed->send(true);
+    closed.reset();
+  }
+  ~ClosedSignal() { fire(); }
+};
+
+}  // namespace
+
+runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener opener, Provider provider,
+                                                   ListenerClosed listener_closed) {
+  ClosedSignal closed_signal{std::move(listener_closed)};
   const Pkce pkce = generate_pkce();
   const std::string state = generate_state();
   const DeviceInfo device = device_info();
@@ -130,10 +147,12 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
   if (params->error) {
     co_await write_and_shut(connection, provider_error_response());
     listener.close(ec);
+    closed_signal.fire();
     co_return std::unexpected("Login failed: " + *params->error + " — " +
                               params->error_description.value_or(""));
   }
   listener.close(ec);
+  closed_signal.fire();
 
   if (!params->code) {
     co_await send_error_page(connection, "No authorization code received");

@@ -65,7 +65,12 @@ runtime::Task<void> send_error_page(asio::ip::tcp::socket& connection, std::stri
 std::string exchange_request_body(const Endpoints& endpoints, const std::string& code,
                                   const std::string& verifier);
 
-runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener opener, Provider provider);
+// Set to true once the attempt's listener is closed (or was never bound), so a
+// newer attempt can bind without waiting for this one's code exchange.
+using ListenerClosed = std::shared_ptr<runtime::WatchSender<bool>>;
+
+runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener opener, Provider provider,
+                                                   ListenerClosed listener_closed = nullptr);
 runtime::Task<LoginResult> perform_login(CancelReceiver cancel, Provider provider);
 
 }  // namespace lexorin::auth

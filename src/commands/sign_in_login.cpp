@@ -37,32 +37,34 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
   }
   const std::uint64_t generation = token->generation;
 
-  // The attempt started before this one must be over, its listener closed,
-  // before ours binds the port. Stop waiting as soon as a newer click supersedes us.
-  std::shared_ptr<auth::LoginTask> earlier;
+  // The attempt started before this one must have closed its listener before
+  // ours binds the port. Stop waiting as soon as a newer click supersedes us.
+  std::shared_ptr<runtime::WatchSender<bool>> earlier_closed;
   {
     auto slot = co_await state.login_task().lock();
     if (slot->generation > generation) co_return superseded();
-    earlier = slot->task;
+    earlier_closed = slot->listener_closed;
   }
-  if (earlier && !earlier->finished()) {
+  if (earlier_closed) {
+    auto closed = earlier_closed->subscribe();
     auto watcher = receiver;
-    auto waited = co_await (earlier->wait() || watcher.changed());
+    auto waited = co_await (closed.wait_for([](bool v) { return v; }) || watcher.changed());
     if (waited.index() == 1) co_return superseded();
   }
 
   // Starting the task and publishing its handle under one lock, newest call
-  // only: a newer call either sees this handle and waits for it, or has sent
-  // its cancel before this attempt could bind. An older call never replaces a
-  // newer call's handle, so the running listener's task is always the one found.
+  // only: a newer call either sees this handle and waits for its listener, or
+  // has sent its cancel before this attempt could bind. An older call never
+  // replaces a newer call's handle.
   std::shared_ptr<auth::LoginTask> mine;
   {
     auto slot = co_await state.login_task().lock();
     if (slot->generation > generation) co_return superseded();
-    mine =
-        runtime::spawn_task(co_await asio::this_coro::executor,
-                            auth::perform_login_with_open(std::move(receiver), deps.opener, deps.provider));
-    *slot = auth::AuthState::TaskSlot{mine, generation};
+    auto listener_closed = std::make_shared<runtime::WatchSender<bool>>(false);
+    mine = runtime::spawn_task(
+        co_await asio::this_coro::executor,
+        auth::perform_login_with_open(std::move(receiver), deps.opener, deps.provider, listener_closed));
+    *slot = auth::AuthState::TaskSlot{mine, generation, listener_closed};
   }
   auto outcome = co_await mine->join();
   {

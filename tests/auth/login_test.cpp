@@ -250,6 +250,35 @@ TEST_F(Login, FirstTabsCallbackReachingTheSecondAttemptIsAMismatch) {
   }()));
 }
 
+TEST_F(Login, NewerClickDoesNotWaitForAnOlderExchange) {
+  idp.set_token_delay_ms(3000);
+  auto first = start(commands::login_with(*state, deps(browser.opener())));
+  for (int i = 0; i < 500 && idp.token_request_bodies().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(idp.token_request_bodies().size(), 1u);  // the first attempt is exchanging its code
+
+  std::promise<void> opened;
+  auto second =
+      start(commands::login_with(*state, deps([&](const std::string&) -> std::expected<void, std::string> {
+        opened.set_value();
+        return {};
+      })));
+  // The second attempt binds and opens its tab while the first exchange is still under way.
+  EXPECT_EQ(opened.get_future().wait_for(std::chrono::milliseconds(1500)), std::future_status::ready);
+  // The first attempt had its connection already, so it runs to its end and signs in.
+  EXPECT_EQ(first.get(), shell::CommandResult(nullptr));
+  EXPECT_TRUE(state->get_token());
+  EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
+  // A third click supersedes the second, whose tab never comes back.
+  RawClient none;
+  none.bytes = [](const std::string&) { return std::string(); };
+  none.end = RawClient::End::stay_silent;
+  auto third = start(commands::login_with(*state, deps(none.opener())));
+  EXPECT_EQ(second.get(), shell::CommandResult(nullptr));
+  run(commands::login_with(*state, deps(browser.opener())));
+  EXPECT_EQ(third.get(), shell::CommandResult(nullptr));
+}
+
 TEST_F(Login, ManyClicksEndWithOneSignIn) {
   std::vector<std::future<shell::CommandResult>> clicks;
   for (int i = 0; i < 4; ++i)
