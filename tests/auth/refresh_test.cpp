@@ -264,6 +264,18 @@ TEST_F(Status, AnswersFromTheUserInfoEndpoint) {
   EXPECT_EQ(state->get_refresh_token(), refresh);
 }
 
+TEST_F(Status, OddUserInfoBodiesStillMeanSignedIn) {
+  idp.add_refresh_token("rt-seed");
+  state->set_refresh_token("rt-seed");
+  ASSERT_TRUE(run(state->silent_refresh(provider(), emitter())));
+  for (const char* body : {"not json", R"({"email":42})", R"({"sub":"x"})", R"(["ada@example.com"])"}) {
+    idp.set_userinfo_body(body);
+    EXPECT_EQ(run(commands::get_auth_status_with(*state, provider())),
+              shell::CommandResult(shell::Json{{"logged_in", true}, {"email", nullptr}}))
+        << body;
+  }
+}
+
 TEST_F(Status, LogoutClearsEverything) {
   state->set_token("at");
   state->set_refresh_token("rt");

@@ -195,7 +195,13 @@ void Identity::userinfo(const httplib::Request& req, httplib::Response& res) {
     res.set_content(R"({"error":"invalid_token"})", "application/json");
     return;
   }
+  if (userinfo_body_) return res.set_content(*userinfo_body_, "application/json");
   res.set_content(nlohmann::json{{"sub", "user-1"}, {"email", options_.email}}.dump(), "application/json");
+}
+
+void Identity::set_userinfo_body(std::optional<std::string> body) {
+  std::lock_guard lock(mutex_);
+  userinfo_body_ = std::move(body);
 }
 
 void Identity::fail_next_token(TokenFailure failure) {

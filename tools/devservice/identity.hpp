@@ -53,6 +53,8 @@ class Identity {
   // Delays every token answer, so that concurrent refreshes overlap.
   void set_token_delay_ms(int ms);
   int authenticated_count() const;
+  // Replaces the body of "/userinfo" answers to a valid token (none: the normal record).
+  void set_userinfo_body(std::optional<std::string> body);
 
  private:
   struct Grant {
@@ -72,6 +74,7 @@ class Identity {
   int silent_seconds_ = 40;
   int token_delay_ms_ = 0;
   int authenticated_count_ = 0;
+  std::optional<std::string> userinfo_body_;
   bool rotate_ = true;
   TokenFailure failure_ = TokenFailure::none;
   std::optional<std::pair<std::string, std::optional<std::string>>> deny_;
