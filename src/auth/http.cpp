@@ -64,7 +64,7 @@ std::expected<HttpResponse, std::string> http_perform(const HttpRequest& request
   const CURLcode rc = curl_easy_perform(h);
   if (rc != CURLE_OK) {
     std::string text = error[0] != '\0' ? error : curl_easy_strerror(rc);
-    return std::unexpected("error sending request for url (" + request.url + "): " + text);
+    return std::unexpected("request to " + request.url + " failed: " + text);
   }
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   return response;

@@ -39,7 +39,7 @@ Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response
     json = nlohmann::json::parse(response->body);
   } catch (const nlohmann::json::exception& e) {
     return {"Failed to parse token response",
-            std::unexpected(std::string("Failed to parse token response: error decoding response body: ") +
+            std::unexpected(std::string("Failed to parse token response: response body is not JSON: ") +
                             e.what())};
   }
   if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string())

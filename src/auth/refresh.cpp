@@ -26,7 +26,7 @@ std::expected<TokenPair, std::string> refresh_response_to_pair(long status, cons
   try {
     json = nlohmann::json::parse(body);
   } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(std::string("Failed to parse refresh response: error decoding response body: ") +
+    return std::unexpected(std::string("Failed to parse refresh response: response body is not JSON: ") +
                            e.what());
   }
   if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string())
