@@ -3,6 +3,7 @@
 #include "app/command.hpp"
 #include "app/store.hpp"
 #include "commands/capture_commands.hpp"
+#include "commands/sign_in.hpp"
 
 namespace lexorin::app {
 
@@ -20,6 +21,10 @@ constexpr Command kCommands[] = {
     {"check_accessibility_permission", &commands::check_accessibility_permission},
     {"request_accessibility_permission", &commands::request_accessibility_permission},
     {"get_cursor_position", &commands::get_cursor_position},
+    {"login", &commands::login},
+    {"refresh_token", &commands::refresh_token},
+    {"get_auth_status", &commands::get_auth_status},
+    {"logout", &commands::logout},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/dispatcher.hpp"
 #include "app/store.hpp"
+#include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
@@ -80,6 +81,7 @@ void run() {
       .manage(std::make_shared<commands::CurrentShortcut>())
       .manage(std::make_shared<commands::PendingHotkeyContext>())
       .manage(std::make_shared<commands::PendingReplacement>());
+  builder.manage(std::make_shared<auth::AuthState>());
 
   builder.invoke_handler(dispatch_command)
       .setup([](const shell::AppHandle&) -> std::expected<void, std::string> { return {}; })
