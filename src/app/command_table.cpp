@@ -2,6 +2,8 @@
 // (rejecting the call before the body runs) and calls the body in its room.
 #include "app/command.hpp"
 #include "app/store.hpp"
+#include "commands/service_calls.hpp"
+#include "llm/stream_commands.hpp"
 
 namespace lexorin::app {
 
@@ -13,6 +15,11 @@ Result get_settings(Call call) { co_return store::settings_to_json(store::load_s
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},
+    {"get_actions", &commands::get_actions},
+    {"stream_llm_action", &llm::stream_llm_action},
+    {"cancel_llm_stream", &llm::cancel_llm_stream},
+    {"get_feature_flags", &commands::get_feature_flags},
+    {"track_analytics_event", &commands::track_analytics_event},
 };
 
 }  // namespace

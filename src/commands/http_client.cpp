@@ -40,6 +40,7 @@ std::string_view trim_blanks(std::string_view s) {
 struct Transfer {
   const Client::OnHead* on_head;
   const Client::OnData* on_data;
+  bool following;  // redirects are followed: their heads are not the answer's
   Head head;
   bool head_done = false;
   bool stopped = false;
@@ -66,6 +67,9 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   }
   if (trim_blanks(line).empty()) {
     if (t->head.status >= 100 && t->head.status < 200) return n;  // interim answer
+    const long s = t->head.status;
+    if (t->following && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && t->head.first("Location"))
+      return n;
     t->head_done = true;
     if ((*t->on_head)(t->head) == Flow::kStop) {
       t->stopped = true;
@@ -165,7 +169,7 @@ Outcome Client::perform(const Request& request, const OnHead& on_head, const OnD
     return outcome;
   }
 
-  Transfer transfer{&on_head, &on_data};
+  Transfer transfer{&on_head, &on_data, shared_->options.follow_redirects};
   std::array<char, CURL_ERROR_SIZE> error_buffer{};
   CURL* e = easy.get();
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer.data());
