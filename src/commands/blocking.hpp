@@ -12,8 +12,10 @@ namespace lexorin::commands {
 template <class F>
 auto run_blocking(asio::any_io_executor pool, F f) -> runtime::Task<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
+  // The coroutine lambda captures only a pointer: GCC 12 destroys a coroutine
+  // lambda's non-trivial captures twice. `f` lives in this frame, which waits.
   co_return co_await asio::co_spawn(
-      pool, [f = std::move(f)]() mutable -> runtime::Task<R> { co_return f(); }, asio::use_awaitable);
+      pool, [fp = &f]() -> runtime::Task<R> { co_return (*fp)(); }, asio::use_awaitable);
 }
 
 }  // namespace lexorin::commands

@@ -19,8 +19,8 @@ constexpr long kAnalyticsTimeoutMs = 5'000;
 runtime::Task<std::expected<Answer, std::string>> fetch_on_pool(const ServiceDeps& deps, const http::Client& client,
                                                                 const std::string& url,
                                                                 std::optional<std::string> token) {
-  co_return co_await run_blocking(deps.provider.blocking,
-                                  [&client, &url, token = std::move(token)] { return fetch(client, url, token); });
+  // Only references are captured: the token lives in this frame while it waits.
+  co_return co_await run_blocking(deps.provider.blocking, [&client, &url, &token] { return fetch(client, url, token); });
 }
 
 CommandResult action_list_answer(const Answer& answer) {
