@@ -3,6 +3,7 @@
 #include "app/command.hpp"
 #include "app/store.hpp"
 #include "commands/service_calls.hpp"
+#include "commands/sign_in.hpp"
 #include "llm/stream_commands.hpp"
 
 namespace lexorin::app {
@@ -15,6 +16,10 @@ Result get_settings(Call call) { co_return store::settings_to_json(store::load_s
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},
+    {"login", &commands::login},
+    {"refresh_token", &commands::refresh_token},
+    {"get_auth_status", &commands::get_auth_status},
+    {"logout", &commands::logout},
     {"get_actions", &commands::get_actions},
     {"stream_llm_action", &llm::stream_llm_action},
     {"cancel_llm_stream", &llm::cancel_llm_stream},

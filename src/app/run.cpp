@@ -9,6 +9,7 @@
 
 #include "app/dispatcher.hpp"
 #include "app/store.hpp"
+#include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
 #include "shell/global_shortcut.hpp"
@@ -83,6 +84,7 @@ void run() {
     std::exit(101);
   }
   builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
+  builder.manage(std::make_shared<auth::AuthState>());
 
   builder.invoke_handler(dispatch_command)
       .setup([](const shell::AppHandle&) -> std::expected<void, std::string> { return {}; })

@@ -158,8 +158,9 @@ runtime::Task<std::optional<CancelSender>> swap_login_cancel(AuthState& state, C
   std::optional<CancelSender> previous;
   {
     auto slot = co_await state.login_cancel().lock();
-    if (*slot) previous.emplace(std::move((*slot)->first));
-    slot->emplace(std::move(sender), std::move(token));
+    if (slot->pair) previous.emplace(std::move(slot->pair->first));
+    token->generation = ++slot->last_generation;
+    slot->pair.emplace(std::move(sender), std::move(token));
   }
   co_return previous;
 }
@@ -168,9 +169,9 @@ runtime::Task<void> clear_login_cancel(AuthState& state, const LoginIdentityToke
   std::optional<std::pair<CancelSender, LoginIdentityToken>> taken;
   {
     auto slot = co_await state.login_cancel().lock();
-    if (*slot && (*slot)->second == token) {
-      taken = std::move(*slot);
-      slot->reset();
+    if (slot->pair && slot->pair->second == token) {
+      taken = std::move(slot->pair);
+      slot->pair.reset();
     }
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -35,8 +36,12 @@ struct TokenPair {
 using CancelSender = runtime::WatchSender<std::monostate>;
 using CancelReceiver = runtime::WatchReceiver<std::monostate>;
 // Compared by identity only: two tokens match when they are the same object.
-struct LoginIdentity {};
-using LoginIdentityToken = std::shared_ptr<const LoginIdentity>;
+// `generation` orders the calls by their swap into `login_cancel`: a larger
+// one is newer and has cancelled every smaller one.
+struct LoginIdentity {
+  std::uint64_t generation = 0;
+};
+using LoginIdentityToken = std::shared_ptr<LoginIdentity>;
 
 using LoginResult = std::expected<TokenPair, std::string>;
 using LoginTask = runtime::TaskHandle<LoginResult>;
@@ -87,9 +92,17 @@ class AuthState {
   const Endpoints& endpoints() const { return endpoints_; }
   Provider provider(runtime::Runtime& runtime) const;
 
-  using CancelSlot = std::optional<std::pair<CancelSender, LoginIdentityToken>>;
+  struct CancelSlot {
+    std::optional<std::pair<CancelSender, LoginIdentityToken>> pair;
+    std::uint64_t last_generation = 0;
+  };
+  // The handle of the newest started attempt, with its call's generation.
+  struct TaskSlot {
+    std::shared_ptr<LoginTask> task;
+    std::uint64_t generation = 0;
+  };
   runtime::AsyncMutex<CancelSlot>& login_cancel() { return login_cancel_; }
-  runtime::AsyncMutex<std::shared_ptr<LoginTask>>& login_task() { return login_task_; }
+  runtime::AsyncMutex<TaskSlot>& login_task() { return login_task_; }
 
  private:
   struct SharedRefresh;
@@ -101,7 +114,7 @@ class AuthState {
   std::optional<std::string> refresh_token_;
   runtime::WatchSender<bool> startup_done_{false};
   runtime::AsyncMutex<CancelSlot> login_cancel_;
-  runtime::AsyncMutex<std::shared_ptr<LoginTask>> login_task_;
+  runtime::AsyncMutex<TaskSlot> login_task_;
   std::mutex refresh_in_flight_mutex_;
   std::shared_ptr<SharedRefresh> refresh_in_flight_;
 };
@@ -116,7 +129,8 @@ void delete_from_keyring();
 // Reads the item: the token, or the store's short name of the failure.
 std::expected<std::string, std::string> load_from_keyring();
 
-// Puts the new pair into `login_cancel` and returns the previous sender.
+// Puts the new pair into `login_cancel` and returns the previous sender; gives
+// `token` the next generation.
 runtime::Task<std::optional<CancelSender>> swap_login_cancel(AuthState& state, CancelSender sender,
                                                              LoginIdentityToken token);
 // Empties `login_cancel` when it holds the pair of `token`.

@@ -70,12 +70,15 @@ std::expected<HttpResponse, std::string> http_perform(const HttpRequest& request
   return response;
 }
 
+// A plain function, not a coroutine: the request moves straight into the
+// blocking job's own frame.
 runtime::Task<std::expected<HttpResponse, std::string>> http_send(asio::any_io_executor blocking,
                                                                   HttpRequest request) {
-  co_return co_await asio::co_spawn(
+  auto shared = std::make_shared<const HttpRequest>(std::move(request));
+  return asio::co_spawn(
       blocking,
-      [request = std::move(request)]() -> runtime::Task<std::expected<HttpResponse, std::string>> {
-        co_return http_perform(request);
+      [shared]() -> runtime::Task<std::expected<HttpResponse, std::string>> {
+        co_return http_perform(*shared);
       },
       asio::use_awaitable);
 }
