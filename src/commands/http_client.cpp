@@ -68,7 +68,8 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   if (trim_blanks(line).empty()) {
     if (t->head.status >= 100 && t->head.status < 200) return n;  // interim answer
     const long s = t->head.status;
-    if (t->following && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && t->head.first("Location"))
+    if (t->following && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) &&
+        t->head.first("Location"))
       return n;
     t->head_done = true;
     if ((*t->on_head)(t->head) == Flow::kStop) {

@@ -16,11 +16,13 @@ using shell::CommandResult;
 
 constexpr long kAnalyticsTimeoutMs = 5'000;
 
-runtime::Task<std::expected<Answer, std::string>> fetch_on_pool(const ServiceDeps& deps, const http::Client& client,
+runtime::Task<std::expected<Answer, std::string>> fetch_on_pool(const ServiceDeps& deps,
+                                                                const http::Client& client,
                                                                 const std::string& url,
                                                                 std::optional<std::string> token) {
   // Only references are captured: the token lives in this frame while it waits.
-  co_return co_await run_blocking(deps.provider.blocking, [&client, &url, &token] { return fetch(client, url, token); });
+  co_return co_await run_blocking(deps.provider.blocking,
+                                  [&client, &url, &token] { return fetch(client, url, token); });
 }
 
 CommandResult action_list_answer(const Answer& answer) {
@@ -45,8 +47,8 @@ CommandResult flags_answer(const Answer& answer) {
     return std::unexpected(kPrefix + json_error_text(error));
   }
   if (!flags.is_object())
-    return std::unexpected(std::string(kPrefix) + "the answer is " + (flags.is_null() ? "null" : flags.type_name()) +
-                           ", expected an object");
+    return std::unexpected(std::string(kPrefix) + "the answer is " +
+                           (flags.is_null() ? "null" : flags.type_name()) + ", expected an object");
   return flags;
 }
 
@@ -58,7 +60,8 @@ ServiceDeps service_deps(const shell::AppHandle& app) {
                      auth::app_emitter(app)};
 }
 
-runtime::Task<std::expected<void, std::string>> check_auth_for_401(auth::AuthState& state, const ServiceDeps& deps) {
+runtime::Task<std::expected<void, std::string>> check_auth_for_401(auth::AuthState& state,
+                                                                   const ServiceDeps& deps) {
   if (!state.get_refresh_token()) {
     // The start-up restore may still be reading the keychain: give it a moment.
     (void)co_await state.wait_for_startup(kStartupWait);
@@ -88,7 +91,8 @@ runtime::Task<CommandResult> get_actions_with(auth::AuthState& state, ServiceDep
 
   auto retry = co_await fetch_on_pool(deps, *client, url, state.get_token());
   if (!retry) co_return std::unexpected("Failed to fetch actions: " + retry.error());
-  auto screened = co_await maybe_silent_refresh(check_auth_response(retry->head), state, deps.provider, deps.emit);
+  auto screened =
+      co_await maybe_silent_refresh(check_auth_response(retry->head), state, deps.provider, deps.emit);
   if (!screened) co_return std::unexpected(screened.error());
   co_return action_list_answer(*retry);
 }
@@ -101,7 +105,8 @@ runtime::Task<CommandResult> get_feature_flags_with(auth::AuthState& state, Serv
 
   auto answer = co_await fetch_on_pool(deps, *client, url, std::move(token));
   if (!answer) co_return std::unexpected("Failed to fetch feature flags: " + answer.error());
-  auto screened = co_await maybe_silent_refresh(check_auth_response(answer->head), state, deps.provider, deps.emit);
+  auto screened =
+      co_await maybe_silent_refresh(check_auth_response(answer->head), state, deps.provider, deps.emit);
   if (!screened) co_return std::unexpected(screened.error());
   co_return flags_answer(*answer);
 }
@@ -138,8 +143,8 @@ runtime::Task<CommandResult> track_analytics_event(app::Call call) {
   auto token = call.app.state<auth::AuthState>().get_token();
   auto api_host = store::load_settings(call.app).api_host;
   auto& runtime = call.app.runtime();
-  runtime.spawn(post_analytics_event(runtime.blocking_pool().get_executor(), std::move(api_host), std::move(token),
-                                     std::move(event), std::move(data)));
+  runtime.spawn(post_analytics_event(runtime.blocking_pool().get_executor(), std::move(api_host),
+                                     std::move(token), std::move(event), std::move(data)));
   co_return shell::Json(nullptr);
 }
 

@@ -28,7 +28,8 @@ inline constexpr std::chrono::milliseconds kStartupWait{500};
 // After a refused answer: refresh (waiting up to 500 ms for the start-up
 // restore when no refresh token is held). Nothing on success; otherwise
 // "unauthenticated" or "auth-required".
-runtime::Task<std::expected<void, std::string>> check_auth_for_401(auth::AuthState& state, const ServiceDeps& deps);
+runtime::Task<std::expected<void, std::string>> check_auth_for_401(auth::AuthState& state,
+                                                                   const ServiceDeps& deps);
 
 runtime::Task<shell::CommandResult> get_actions_with(auth::AuthState& state, ServiceDeps deps);
 runtime::Task<shell::CommandResult> get_feature_flags_with(auth::AuthState& state, ServiceDeps deps);

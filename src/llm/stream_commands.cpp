@@ -15,9 +15,8 @@ void begin_stream(const StreamDeps& deps, std::string text, std::string action, 
   request.text = std::move(text);
   request.action = std::move(action);
   request.request_id = std::move(request_id);
-  asio::post(deps.pool, [emit = deps.emit, request = std::move(request), cancel = deps.cancel, client = deps.client] {
-    LlmClient::stream_action(emit, request, cancel, client);
-  });
+  asio::post(deps.pool, [emit = deps.emit, request = std::move(request), cancel = deps.cancel,
+                         client = deps.client] { LlmClient::stream_action(emit, request, cancel, client); });
 }
 
 runtime::Task<shell::CommandResult> stream_llm_action(app::Call call) {

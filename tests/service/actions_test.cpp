@@ -8,7 +8,8 @@ namespace {
 using devservice::Piece;
 using devservice::Reply;
 
-Reply json_reply(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+Reply json_reply(int status, std::string body,
+                 std::vector<std::pair<std::string, std::string>> headers = {}) {
   return Reply{status, std::move(headers), {Piece{std::move(body)}}};
 }
 
@@ -66,8 +67,10 @@ TEST_F(ActionsTest, FailureTable) {
       {"301 is not followed", json_reply(301, "", {{"Location", "/v1/flags"}}),
        "API returned status 301 Moved Permanently", 1},
       {"303", json_reply(303, "", {{"Location", "/v1/flags"}}), "API returned status 303 See Other", 1},
-      {"307", json_reply(307, "", {{"Location", "/v1/flags"}}), "API returned status 307 Temporary Redirect", 1},
-      {"308", json_reply(308, "", {{"Location", "/v1/flags"}}), "API returned status 308 Permanent Redirect", 1},
+      {"307", json_reply(307, "", {{"Location", "/v1/flags"}}), "API returned status 307 Temporary Redirect",
+       1},
+      {"308", json_reply(308, "", {{"Location", "/v1/flags"}}), "API returned status 308 Permanent Redirect",
+       1},
       {"an object", json_reply(200, R"({"key":"k","label":"l","icon":"i"})"), parse, 1},
       {"icon null", json_reply(200, R"([{"key":"k","label":"l","icon":null}])"), parse, 1},
       {"icon missing", json_reply(200, R"([{"key":"k","label":"l"}])"), parse, 1},
@@ -99,11 +102,12 @@ TEST_F(ActionsTest, FailureTable) {
 }
 
 TEST_F(ActionsTest, TransportFailuresUseTheFetchText) {
-  for (const std::string& api_host : {closed_host(), std::string("no-scheme-host"), std::string("ftp://127.0.0.1:1"),
-                                      std::string(" ")}) {
+  for (const std::string& api_host :
+       {closed_host(), std::string("no-scheme-host"), std::string("ftp://127.0.0.1:1"), std::string(" ")}) {
     const auto result = get_actions(api_host);
     ASSERT_FALSE(result.has_value()) << api_host;
-    EXPECT_TRUE(result.error().starts_with("Failed to fetch actions: ")) << api_host << ": " << result.error();
+    EXPECT_TRUE(result.error().starts_with("Failed to fetch actions: "))
+        << api_host << ": " << result.error();
     EXPECT_GT(result.error().size(), std::string("Failed to fetch actions: ").size());
   }
 }

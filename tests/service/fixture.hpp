@@ -79,8 +79,9 @@ class ServiceTest : public ::testing::Test {
       const auto body = nlohmann::json::parse(req.body, nullptr, false);
       const auto token = body.is_object() ? body.value("refresh_token", std::string()) : std::string();
       if (token == kGoodRefresh || token == kRotatedRefresh) {
-        res.set_content(nlohmann::json{{"access_token", kFreshAccess}, {"refresh_token", kRotatedRefresh}}.dump(),
-                        "application/json");
+        res.set_content(
+            nlohmann::json{{"access_token", kFreshAccess}, {"refresh_token", kRotatedRefresh}}.dump(),
+            "application/json");
       } else {
         res.status = 400;
         res.set_content(R"({"error":"invalid_grant"})", "application/json");
@@ -103,11 +104,11 @@ class ServiceTest : public ::testing::Test {
 
   commands::ServiceDeps deps(std::string api_host = {}) {
     if (api_host.empty()) api_host = host;
-    return commands::ServiceDeps{
-        [api_host] { return api_host; }, state->provider(rt), [this](const std::string& event) {
-          events.add(event);
-          return std::expected<void, std::string>{};
-        }};
+    return commands::ServiceDeps{[api_host] { return api_host; }, state->provider(rt),
+                                 [this](const std::string& event) {
+                                   events.add(event);
+                                   return std::expected<void, std::string>{};
+                                 }};
   }
 
   // A port on 127.0.0.1 where nothing listens.

@@ -8,7 +8,8 @@ namespace {
 using devservice::Piece;
 using devservice::Reply;
 
-Reply json_reply(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+Reply json_reply(int status, std::string body,
+                 std::vector<std::pair<std::string, std::string>> headers = {}) {
   return Reply{status, std::move(headers), {Piece{std::move(body)}}};
 }
 

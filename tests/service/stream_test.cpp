@@ -15,7 +15,9 @@ using nlohmann::json;
 
 constexpr auto kGap = std::chrono::milliseconds(30);  // lets each piece travel on its own
 
-Reply sse(std::vector<Piece> pieces) { return Reply{200, {{"Content-Type", "text/event-stream"}}, std::move(pieces)}; }
+Reply sse(std::vector<Piece> pieces) {
+  return Reply{200, {{"Content-Type", "text/event-stream"}}, std::move(pieces)};
+}
 
 // The body cut at the given byte offsets, each piece sent after a short gap.
 Reply sse_cut(const std::string& body, std::vector<std::size_t> cuts) {
@@ -50,7 +52,8 @@ class StreamTest : public ServiceTest {
 
   void start(const std::string& action, const std::string& request_id, std::string text = "some text",
              std::optional<std::string> token = {}, std::string api_host = {}) {
-    llm::begin_stream(stream_deps(std::move(token), std::move(api_host)), std::move(text), action, request_id);
+    llm::begin_stream(stream_deps(std::move(token), std::move(api_host)), std::move(text), action,
+                      request_id);
   }
 
   // Every payload of one stream, once its payload with "done": true arrived.
@@ -84,7 +87,8 @@ class StreamTest : public ServiceTest {
   Recorder<json> payloads;
 };
 
-std::vector<json> pieces_then(std::initializer_list<const char*> tokens, const json& last, const std::string& id) {
+std::vector<json> pieces_then(std::initializer_list<const char*> tokens, const json& last,
+                              const std::string& id) {
   std::vector<json> out;
   for (const char* t : tokens) out.push_back(LlmChunkPayload::piece(id, t));
   out.push_back(last);
@@ -105,21 +109,25 @@ TEST_F(StreamTest, BodiesCutByTheNetworkGiveTheSamePayloads) {
   const Case cases[] = {
       {"whole", sse_cut(kHello, {}), pieces_then({"Hel", "lo"}, LlmChunkPayload::end(id), id)},
       {"inside a line", sse_cut(kHello, {10, 50}), pieces_then({"Hel", "lo"}, LlmChunkPayload::end(id), id)},
-      {"between the bytes of \xC3\xA9", sse_cut(cafe, {in_e}), pieces_then({"caf\xC3\xA9"}, LlmChunkPayload::end(id), id)},
+      {"between the bytes of \xC3\xA9", sse_cut(cafe, {in_e}),
+       pieces_then({"caf\xC3\xA9"}, LlmChunkPayload::end(id), id)},
       {"byte by byte around \xC3\xA9", sse_cut(cafe, {in_e - 1, in_e, in_e + 1}),
        pieces_then({"caf\xC3\xA9"}, LlmChunkPayload::end(id), id)},
-      {"CRLF lines", sse_cut("data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\r\n\r\ndata: [DONE]\r\n", {5}),
+      {"CRLF lines",
+       sse_cut("data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\r\n\r\ndata: [DONE]\r\n", {5}),
        pieces_then({"a"}, LlmChunkPayload::end(id), id)},
-      {"no done marker, unfinished last line dropped", sse_cut(sse_event("a") + "data: {\"choices\":[{\"delta\":{\"co", {}),
+      {"no done marker, unfinished last line dropped",
+       sse_cut(sse_event("a") + "data: {\"choices\":[{\"delta\":{\"co", {}),
        pieces_then({"a"}, LlmChunkPayload::end(id), id)},
-      {"done without the space does not end it", sse_cut(sse_event("a") + "data:[DONE]\n" + sse_event("b"), {}),
+      {"done without the space does not end it",
+       sse_cut(sse_event("a") + "data:[DONE]\n" + sse_event("b"), {}),
        pieces_then({"a", "b"}, LlmChunkPayload::end(id), id)},
       {"lines after done in the same piece", sse_cut(sse_event("a") + "data: [DONE]\n" + sse_event("b"), {}),
        pieces_then({"a"}, LlmChunkPayload::end(id), id)},
       {"events of other kinds, invalid JSON, empty contents",
        sse_cut("event: ping\nid: 1\n: comment\ndata: {oops\n" + sse_event("") +
-                   "data: {\"choices\":[{\"delta\":{\"content\":null}}]}\ndata: {\"choices\":[]}\n" + sse_event("z") +
-                   "data: [DONE]\n",
+                   "data: {\"choices\":[{\"delta\":{\"content\":null}}]}\ndata: {\"choices\":[]}\n" +
+                   sse_event("z") + "data: [DONE]\n",
                {7, 30}),
        pieces_then({"z"}, LlmChunkPayload::end(id), id)},
   };
@@ -172,7 +180,8 @@ TEST_F(StreamTest, FailureTable) {
       {"500 with a text", Reply{500, {{"Content-Type", "text/plain"}}, {Piece{"model overloaded"}}},
        "API error 500 Internal Server Error: model overloaded"},
       {"500 with an empty body", Reply{500, {}, {}}, "API error 500 Internal Server Error: "},
-      {"502 with a body in pieces", Reply{502, {{"Content-Type", "text/plain"}}, {Piece{"bad "}, Piece{"gateway", kGap}}},
+      {"502 with a body in pieces",
+       Reply{502, {{"Content-Type", "text/plain"}}, {Piece{"bad "}, Piece{"gateway", kGap}}},
        "API error 502 Bad Gateway: bad gateway"},
       {"404 in Latin-1", Reply{404, {{"Content-Type", "text/plain; charset=ISO-8859-1"}}, {Piece{"caf\xE9"}}},
        "API error 404 Not Found: caf\xC3\xA9"},
@@ -195,7 +204,8 @@ TEST_F(StreamTest, FailureTable) {
 }
 
 TEST_F(StreamTest, ConnectionDroppedAfterAPieceKeepsThePiece) {
-  api.script("/v1/run/drop", {sse({Piece{sse_event("kept"), kGap}, Piece{"data: {", kGap}, Piece{"", kGap, true}})});
+  api.script("/v1/run/drop",
+             {sse({Piece{sse_event("kept"), kGap}, Piece{"data: {", kGap}, Piece{"", kGap, true}})});
   start("drop", "d");
   wait_for_payloads("d", 1);
   api.shut_down();  // the held body is abandoned: the connection closes unfinished
@@ -221,8 +231,9 @@ TEST_F(StreamTest, AHeaderValueThatWouldEndTheHeaderFailsTheRequest) {
 }
 
 TEST_F(StreamTest, CancelBetweenPiecesStopsAtTheNextPiece) {
-  api.script("/v1/run/held", {sse({Piece{sse_event("one")}, Piece{sse_event("two"), kGap, true},
-                                   Piece{"data: [DONE]\n\n", kGap}})});
+  api.script(
+      "/v1/run/held",
+      {sse({Piece{sse_event("one")}, Piece{sse_event("two"), kGap, true}, Piece{"data: [DONE]\n\n", kGap}})});
   start("held", "c");
   wait_for_payloads("c", 1);
   cancel->store(true);  // what cancel_llm_stream does
@@ -241,8 +252,9 @@ TEST_F(StreamTest, CancelAfterTheLastPieceHasNoEffect) {
 }
 
 TEST_F(StreamTest, CancelIsForgottenByANewStart) {
-  api.script("/v1/run/old", {sse({Piece{sse_event("one")}, Piece{sse_event("two"), kGap, true},
-                                  Piece{"data: [DONE]\n\n", kGap}})});
+  api.script(
+      "/v1/run/old",
+      {sse({Piece{sse_event("one")}, Piece{sse_event("two"), kGap, true}, Piece{"data: [DONE]\n\n", kGap}})});
   start("old", "old");
   wait_for_payloads("old", 1);
   cancel->store(true);
@@ -254,9 +266,10 @@ TEST_F(StreamTest, CancelIsForgottenByANewStart) {
 
 TEST_F(StreamTest, TwoStreamsAtOnceInterleaveAndEachEndsOnce) {
   for (const char* action : {"s1", "s2"})
-    api.script(std::string("/v1/run/") + action,
-               {sse({Piece{sse_event(std::string(action) + "-a")}, Piece{sse_event(std::string(action) + "-b"), kGap, true},
-                     Piece{"data: [DONE]\n\n", kGap}})});
+    api.script(
+        std::string("/v1/run/") + action,
+        {sse({Piece{sse_event(std::string(action) + "-a")},
+              Piece{sse_event(std::string(action) + "-b"), kGap, true}, Piece{"data: [DONE]\n\n", kGap}})});
   start("s1", "one");
   start("s2", "two");
   wait_for_payloads("one", 1);

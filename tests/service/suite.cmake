@@ -1,24 +1,19 @@
 # The service client against the fake service over real sockets on 127.0.0.1.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-
-if(NOT TARGET devservice_api)
-  add_library(devservice_api STATIC ${CMAKE_SOURCE_DIR}/tools/devservice/service_api.cpp
-                                    ${CMAKE_SOURCE_DIR}/tools/devservice/demo_actions.cpp)
-  target_include_directories(devservice_api PUBLIC ${CMAKE_SOURCE_DIR}/tools/devservice)
-  target_link_libraries(devservice_api PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
+if(NOT TARGET devservice_lib)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/devservice ${CMAKE_BINARY_DIR}/tools/devservice)
 endif()
 
 file(GLOB SERVICE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(service_tests ${SERVICE_TEST_SOURCES})
 target_include_directories(service_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(service_tests PRIVATE lexorin_test_support devservice_api GTest::gtest_main)
+target_link_libraries(service_tests PRIVATE lexorin_test_support devservice_lib GTest::gtest_main)
 gtest_discover_tests(service_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS service TIMEOUT 90)
 
 # The recovery rows write and delete the keychain item: a private session and keychain.
 file(GLOB SERVICE_KEYCHAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/keychain/*_test.cpp)
 add_executable(service_keychain_tests ${SERVICE_KEYCHAIN_SOURCES})
 target_include_directories(service_keychain_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(service_keychain_tests PRIVATE lexorin_test_support devservice_api GTest::gtest_main)
+target_link_libraries(service_keychain_tests PRIVATE lexorin_test_support devservice_lib GTest::gtest_main)
 add_test(NAME service.keychain_recovery
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop --keyring $<TARGET_FILE:service_keychain_tests>)
 set_tests_properties(service.keychain_recovery PROPERTIES LABELS service TIMEOUT 180)

@@ -67,8 +67,10 @@ std::string demo_action_list() {
 
 Reply demo_stream(const std::string& action, const std::string& body) {
   const auto request = nlohmann::json::parse(body, nullptr, false);
-  if (request.is_discarded() || !request.is_object() || !request.contains("text") || !request["text"].is_string())
-    return Reply{400, {{"Content-Type", "text/plain"}}, {Piece{"expected {\"stream\":true,\"text\":\"...\"}"}}};
+  if (request.is_discarded() || !request.is_object() || !request.contains("text") ||
+      !request["text"].is_string())
+    return Reply{
+        400, {{"Content-Type", "text/plain"}}, {Piece{"expected {\"stream\":true,\"text\":\"...\"}"}}};
   const std::string text = request["text"].get<std::string>();
 
   std::vector<std::string> words;

@@ -76,8 +76,7 @@ std::optional<Reply> ServiceApi::next_reply(const std::string& path) {
 // Each release lets one waiter through, whether it waits already or comes later.
 bool ServiceApi::wait_release() {
   std::unique_lock lock(mutex_);
-  const bool released =
-      changed_.wait_for(lock, kLongestWait, [&] { return shut_down_ || permits_ > 0; });
+  const bool released = changed_.wait_for(lock, kLongestWait, [&] { return shut_down_ || permits_ > 0; });
   if (released && !shut_down_) --permits_;
   return released && !shut_down_;
 }
@@ -90,8 +89,7 @@ void ServiceApi::record(Received r) {
 
 namespace {
 
-void send(const Reply& reply, httplib::Response& res,
-          const std::function<bool()>& wait_release) {
+void send(const Reply& reply, httplib::Response& res, const std::function<bool()>& wait_release) {
   res.status = reply.status;
   std::string content_type = "application/json";
   for (const auto& [name, value] : reply.headers) {
@@ -106,16 +104,17 @@ void send(const Reply& reply, httplib::Response& res,
     res.set_content(reply.body.empty() ? std::string() : reply.body.front().bytes, content_type);
     return;
   }
-  res.set_chunked_content_provider(content_type, [pieces = reply.body, wait_release](size_t, httplib::DataSink& sink) {
-    for (const auto& piece : pieces) {
-      if (piece.delay_before.count() > 0) std::this_thread::sleep_for(piece.delay_before);
-      if (piece.wait_for_release && !wait_release()) return false;
-      // An empty chunk would end the body early.
-      if (!piece.bytes.empty() && !sink.write(piece.bytes.data(), piece.bytes.size())) return false;
-    }
-    sink.done();
-    return true;
-  });
+  res.set_chunked_content_provider(
+      content_type, [pieces = reply.body, wait_release](size_t, httplib::DataSink& sink) {
+        for (const auto& piece : pieces) {
+          if (piece.delay_before.count() > 0) std::this_thread::sleep_for(piece.delay_before);
+          if (piece.wait_for_release && !wait_release()) return false;
+          // An empty chunk would end the body early.
+          if (!piece.bytes.empty() && !sink.write(piece.bytes.data(), piece.bytes.size())) return false;
+        }
+        sink.done();
+        return true;
+      });
 }
 
 Reply unauthorized() { return Reply{401, {}, {Piece{R"({"error":"unauthorized"})"}}}; }
@@ -137,7 +136,8 @@ void ServiceApi::install(httplib::Server& server) {
     send(reply, res, wait);
   };
   const auto received_of = [](const httplib::Request& req) {
-    return Received{req.method, req.path, header(req, "Authorization"), header(req, "Content-Type"), req.body};
+    return Received{req.method, req.path, header(req, "Authorization"), header(req, "Content-Type"),
+                    req.body};
   };
 
   server.Get("/v1/actions", [=, this](const httplib::Request& req, httplib::Response& res) {

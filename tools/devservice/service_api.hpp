@@ -30,7 +30,7 @@ struct Piece {
 struct Reply {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<Piece> body;  // more than one piece: sent chunked, piece by piece
+  std::vector<Piece> body;         // more than one piece: sent chunked, piece by piece
   bool stall_before_head = false;  // wait for `release()` (bounded) before answering at all
 };
 

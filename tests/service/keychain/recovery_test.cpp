@@ -11,7 +11,8 @@ namespace {
 using devservice::Piece;
 using devservice::Reply;
 
-Reply json_reply(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+Reply json_reply(int status, std::string body,
+                 std::vector<std::pair<std::string, std::string>> headers = {}) {
   return Reply{status, std::move(headers), {Piece{std::move(body)}}};
 }
 
@@ -53,7 +54,8 @@ TEST_F(RecoveryTest, ExpiredTokenIsRefreshedAndTheRequestRetriedOnce) {
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(result->size(), 3u);
   EXPECT_EQ(authorizations("/v1/actions"),
-            (std::vector<std::optional<std::string>>{"Bearer access-stale", std::string("Bearer ") + kFreshAccess}));
+            (std::vector<std::optional<std::string>>{"Bearer access-stale",
+                                                     std::string("Bearer ") + kFreshAccess}));
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(state->get_token(), kFreshAccess);
   EXPECT_EQ(state->get_refresh_token(), kRotatedRefresh);
@@ -111,12 +113,14 @@ TEST_F(RecoveryTest, RetriedAnswerRefusedAgainAfterASecondRefresh) {
 
 TEST_F(RecoveryTest, RetriedAnswerThatFailsOtherwiseIsReportedAsItIs) {
   state->set_refresh_token(kGoodRefresh);
+  api.require_token(std::nullopt);
   api.script("/v1/actions", {json_reply(401, "{}"), json_reply(500, "{}")});
   auto result = get_actions();
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "API returned status 500 Internal Server Error");
 
-  api.script("/v1/actions", {json_reply(403, "{}"), json_reply(302, "", {{"Location", "https://id/oauth2/x"}})});
+  api.script("/v1/actions",
+             {json_reply(403, "{}"), json_reply(302, "", {{"Location", "https://id/oauth2/x"}})});
   result = get_actions();
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), commands::kAuthRequired);
