@@ -19,8 +19,8 @@ class StreamCommandsTest : public ::testing::Test {
   void SetUp() override { builder.manage(flag); }
 
   shell::CommandResult call(app::CommandBody body, std::string_view name, json args) {
-    auto future = asio::co_spawn(rt.executor(), body(app::Call{builder.handle(), std::move(args), "panel", name}),
-                                 asio::use_future);
+    auto future = asio::co_spawn(
+        rt.executor(), body(app::Call{builder.handle(), std::move(args), "panel", name}), asio::use_future);
     EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     return future.get();
   }
@@ -60,7 +60,8 @@ TEST_F(StreamCommandsTest, CancelStoresTrueWhateverItNames) {
 }
 
 TEST_F(StreamCommandsTest, TrackWithoutAStringEventIsRefused) {
-  for (const json& args : {json::object(), json{{"event", 3}}, json{{"event", nullptr}, {"data", {{"a", 1}}}}}) {
+  for (const json& args :
+       {json::object(), json{{"event", 3}}, json{{"event", nullptr}, {"data", {{"a", 1}}}}}) {
     const auto result = call(&commands::track_analytics_event, "track_analytics_event", args);
     EXPECT_FALSE(result.has_value()) << args.dump();
   }
