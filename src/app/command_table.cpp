@@ -2,6 +2,7 @@
 // (rejecting the call before the body runs) and calls the body in its room.
 #include "app/command.hpp"
 #include "app/store.hpp"
+#include "commands/capture_commands.hpp"
 #include "commands/service_calls.hpp"
 #include "commands/sign_in.hpp"
 #include "llm/stream_commands.hpp"
@@ -16,6 +17,12 @@ Result get_settings(Call call) { co_return store::settings_to_json(store::load_s
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},
+    {"consume_pending_context", &commands::consume_pending_context},
+    {"get_selected_text", &commands::get_selected_text},
+    {"get_selected_text_context", &commands::get_selected_text_context},
+    {"check_accessibility_permission", &commands::check_accessibility_permission},
+    {"request_accessibility_permission", &commands::request_accessibility_permission},
+    {"get_cursor_position", &commands::get_cursor_position},
     {"login", &commands::login},
     {"refresh_token", &commands::refresh_token},
     {"get_auth_status", &commands::get_auth_status},
