@@ -138,3 +138,17 @@ TEST_F(ActionsTest, ABodyStillUnreadAfterTenSecondsIsAParseFailure) {
 
 }  // namespace
 }  // namespace lexorin::testing
+
+namespace lexorin::testing {
+namespace {
+
+TEST_F(ActionsTest, ATokenThatWouldEndTheHeaderIsNeverSent) {
+  state->set_token("tok\r\nX-Injected: 1");
+  const auto result = get_actions();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(result.error().starts_with("Failed to fetch actions: ")) << result.error();
+  EXPECT_TRUE(api.received("/v1/actions").empty());
+}
+
+}  // namespace
+}  // namespace lexorin::testing
