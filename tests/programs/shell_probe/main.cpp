@@ -26,7 +26,9 @@ shell::AssetTable embedded_assets();
 namespace {
 
 using namespace lexorin;
-using shell::Json;
+// Values read back from the page compare by content: the page's own JSON
+// conversion does not keep member order (the raw reply is checked for that).
+using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
 struct Probe {
