@@ -95,8 +95,8 @@ std::expected<std::vector<ActionInfo>, std::string> read_action_list(std::string
   return actions;
 }
 
-json actions_to_json(const std::vector<ActionInfo>& actions) {
-  json list = json::array();
+nlohmann::ordered_json actions_to_json(const std::vector<ActionInfo>& actions) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& a : actions) list.push_back({{"key", a.key}, {"label", a.label}, {"icon", a.icon}});
   return list;
 }

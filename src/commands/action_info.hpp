@@ -22,7 +22,7 @@ struct ActionInfo {
 // arrays of exactly three strings. One bad element fails the whole list.
 std::expected<std::vector<ActionInfo>, std::string> read_action_list(std::string_view body);
 
-// An array of {"key","label","icon"} objects in the list's order.
-nlohmann::json actions_to_json(const std::vector<ActionInfo>& actions);
+// An array of objects with "key", "label" and "icon" in this order, in the list's order.
+nlohmann::ordered_json actions_to_json(const std::vector<ActionInfo>& actions);
 
 }  // namespace lexorin::commands

@@ -26,8 +26,8 @@ TEST_F(ActionsTest, SignedInGetsTheListInTheServicesOrderWithOneRequest) {
              {json_reply(200, R"( [{"key":"b","label":"B","icon":"ib","x":{"y":1}},["a","A","ia"]] )")});
   const auto result = get_actions();
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(*result, nlohmann::json::parse(
-                         R"([{"key":"b","label":"B","icon":"ib"},{"key":"a","label":"A","icon":"ia"}])"));
+  // The members in their record order: key, label, icon.
+  EXPECT_EQ(result->dump(), R"([{"key":"b","label":"B","icon":"ib"},{"key":"a","label":"A","icon":"ia"}])");
   const auto received = api.received("/v1/actions");
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].method, "GET");
@@ -48,7 +48,7 @@ TEST_F(ActionsTest, EmptyArrayIsAnEmptyList) {
   api.script("/v1/actions", {json_reply(200, "[]")});
   const auto result = get_actions();
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(*result, nlohmann::json::array());
+  EXPECT_EQ(result->dump(), "[]");
 }
 
 // Rows of the failure table that end without the recovery reaching a refresh.

@@ -35,7 +35,8 @@ TEST_F(FlagsTest, TheObjectPassesThrough) {
     api.script("/v1/flags", {json_reply(200, c.body)});
     const auto result = get_flags();
     ASSERT_TRUE(result.has_value()) << c.body << ": " << result.error();
-    EXPECT_EQ(*result, nlohmann::json::parse(c.expected)) << c.body;
+    // The order of the members is not fixed: compare as sorted objects.
+    EXPECT_EQ(nlohmann::json(*result), nlohmann::json::parse(c.expected)) << c.body;
   }
 }
 

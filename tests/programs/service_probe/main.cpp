@@ -50,9 +50,12 @@ struct Probe {
     return *result;
   }
 
+  // The answer exactly as the page received it: its members keep their order.
   Json call(const std::string& cmd, const Json& args = Json::object()) {
     const Json message = {{"cmd", cmd}, {"args", args}};
-    return page("return JSON.parse(await window.__LEXORIN__.post(" + Json(message.dump()).dump() + "));");
+    const Json text = page("return await window.__LEXORIN__.post(" + Json(message.dump()).dump() + ");");
+    if (!text.is_string()) return text;
+    return Json::parse(text.get<std::string>(), nullptr, false);
   }
 
   bool wait_for_page() {
@@ -81,7 +84,9 @@ struct Probe {
   Json chunks_of(const std::string& request_id, std::size_t at_least = 0) {
     Json mine = Json::array();
     for (int i = 0; i < 500; ++i) {
-      mine = page("return window.__chunks.filter(c => c.request_id === " + Json(request_id).dump() + ");");
+      const Json text = page("return JSON.stringify(window.__chunks.filter(c => c.request_id === " +
+                             Json(request_id).dump() + "));");
+      mine = text.is_string() ? Json::parse(text.get<std::string>(), nullptr, false) : text;
       const bool done = mine.is_array() && !mine.empty() && mine.back().value("done", false);
       if (done || (at_least > 0 && mine.is_array() && mine.size() >= at_least)) break;
       std::this_thread::sleep_for(20ms);
@@ -96,8 +101,9 @@ Json piece(const std::string& id, const std::string& token) {
 
 void calls_from_the_page(Probe& p) {
   const Json actions = p.call("get_actions");
-  p.expect(actions == Json{{"ok", Json::parse(R"([{"icon":"text_increase","key":"upper","label":"Upper case"},
-             {"icon":"title","key":"title","label":"Title case"},{"icon":"swap_horiz","key":"reverse","label":"Reverse words"}])")}},
+  p.expect(actions.dump() == R"({"ok":[{"key":"upper","label":"Upper case","icon":"text_increase"},)"
+                             R"({"key":"title","label":"Title case","icon":"title"},)"
+                             R"({"key":"reverse","label":"Reverse words","icon":"swap_horiz"}]})",
            "get_actions answers the service's actions", actions);
   const Json flags = p.call("get_feature_flags");
   p.expect(flags.contains("ok") && flags["ok"].is_object(), "get_feature_flags answers an object", flags);

@@ -74,8 +74,7 @@ TEST(ActionInfoReader, DuplicateIsFoundInTheRightElement) {
 
 TEST(ActionInfoWriter, WritesTheThreeMembers) {
   const auto json = actions_to_json({{"k", "l", "i"}, {"k2", "l2", "i2"}});
-  EXPECT_EQ(json, nlohmann::json::parse(
-                      R"([{"key":"k","label":"l","icon":"i"},{"key":"k2","label":"l2","icon":"i2"}])"));
+  EXPECT_EQ(json.dump(), R"([{"key":"k","label":"l","icon":"i"},{"key":"k2","label":"l2","icon":"i2"}])");
 }
 
 }  // namespace
