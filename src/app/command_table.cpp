@@ -3,7 +3,9 @@
 #include "app/command.hpp"
 #include "app/store.hpp"
 #include "commands/capture_commands.hpp"
+#include "commands/service_calls.hpp"
 #include "commands/sign_in.hpp"
+#include "llm/stream_commands.hpp"
 
 namespace lexorin::app {
 
@@ -25,6 +27,11 @@ constexpr Command kCommands[] = {
     {"refresh_token", &commands::refresh_token},
     {"get_auth_status", &commands::get_auth_status},
     {"logout", &commands::logout},
+    {"get_actions", &commands::get_actions},
+    {"stream_llm_action", &llm::stream_llm_action},
+    {"cancel_llm_stream", &llm::cancel_llm_stream},
+    {"get_feature_flags", &commands::get_feature_flags},
+    {"track_analytics_event", &commands::track_analytics_event},
 };
 
 }  // namespace

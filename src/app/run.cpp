@@ -12,6 +12,7 @@
 #include "app/store.hpp"
 #include "auth/auth_state.hpp"
 #include "commands/states.hpp"
+#include "llm/llm_client.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
 
@@ -81,6 +82,13 @@ void run() {
       .manage(std::make_shared<commands::CurrentShortcut>())
       .manage(std::make_shared<commands::PendingHotkeyContext>())
       .manage(std::make_shared<commands::PendingReplacement>());
+
+  auto llm = llm::LlmClient::create();
+  if (!llm) {
+    std::fprintf(stderr, "%s\n", llm.error().c_str());
+    std::exit(101);
+  }
+  builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
   builder.manage(std::make_shared<auth::AuthState>());
 
   builder.invoke_handler(dispatch_command)

@@ -1,5 +1,6 @@
-// The development service: a fake identity provider (and, later, the fake
-// service API) on 127.0.0.1 for tests and demo runs.
+// The development service: a fake identity provider and the fake service API
+// on 127.0.0.1 for tests and demo runs (set Lexorin's api_host to the printed
+// address for a demo: three actions that stream word by word).
 //   devservice [--port N] [--callback-port N] [--client-id ID]
 // Prints "listening on <port>" once ready; runs until killed.
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include "identity.hpp"
 #include "server.hpp"
+#include "service_api.hpp"
 
 int main(int argc, char** argv) {
   int port = 0;
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
   devservice::Server server(port);
   devservice::Identity provider(identity);
   provider.install(server.http(), server.base());
+  lexorin::devservice::ServiceApi service;
+  service.install(server.http());
   server.start();
   std::printf("listening on %d\n", server.port());
   std::fflush(stdout);
