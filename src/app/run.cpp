@@ -9,10 +9,9 @@
 #include <stdexcept>
 
 #include "app/dispatcher.hpp"
+#include "app/managed_states.hpp"
 #include "app/store.hpp"
 #include "auth/auth_state.hpp"
-#include "commands/states.hpp"
-#include "llm/llm_client.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
 
@@ -74,22 +73,10 @@ void run() {
       .plugin(std::make_shared<shell::UpdaterPlugin>())
       .plugin(std::make_shared<shell::ProcessPlugin>());
 
-  builder.manage(std::make_shared<commands::StreamCancelFlag>())
-      .manage(std::make_shared<commands::SuppressBlur>())
-      .manage(std::make_shared<commands::TrayToggleInProgress>())
-      .manage(std::make_shared<commands::KeepWindow>())
-      .manage(std::make_shared<commands::PreviousAppBundleId>())
-      .manage(std::make_shared<commands::CurrentShortcut>())
-      .manage(std::make_shared<commands::PendingHotkeyContext>())
-      .manage(std::make_shared<commands::PendingReplacement>());
-
-  auto llm = llm::LlmClient::create();
-  if (!llm) {
-    std::fprintf(stderr, "%s\n", llm.error().c_str());
+  if (auto states = manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
+    std::fprintf(stderr, "%s\n", states.error().c_str());
     std::exit(101);
   }
-  builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
-  builder.manage(std::make_shared<auth::AuthState>());
 
   builder.invoke_handler(dispatch_command)
       .setup([](const shell::AppHandle&) -> std::expected<void, std::string> { return {}; })
