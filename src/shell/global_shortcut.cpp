@@ -1,0 +1,86 @@
+#include "shell/global_shortcut.hpp"
+
+#include <mutex>
+#include <optional>
+
+#include "shell/command_args.hpp"
+#include "shell/x11_hotkeys.hpp"
+
+namespace lexorin::shell {
+
+struct GlobalShortcutPlugin::Impl {
+  std::mutex mutex;  // guards `app` and `hotkeys`
+  std::optional<AppHandle> app;
+  std::shared_ptr<X11Hotkeys> hotkeys;
+};
+
+GlobalShortcutPlugin::GlobalShortcutPlugin(Handler handler)
+    : handler_(std::move(handler)), impl_(std::make_unique<Impl>()) {}
+
+GlobalShortcutPlugin::~GlobalShortcutPlugin() = default;
+
+void GlobalShortcutPlugin::start(const AppHandle& app) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->app = app;
+}
+
+void GlobalShortcutPlugin::stop(const AppHandle&) {
+  std::shared_ptr<X11Hotkeys> hotkeys;
+  {
+    std::lock_guard lock(impl_->mutex);
+    hotkeys = std::move(impl_->hotkeys);
+  }
+  // Closing the connection drops the grabs; the event thread is joined here,
+  // outside the lock, since it may be waiting for it to deliver an event.
+  hotkeys.reset();
+}
+
+std::expected<void, std::string> GlobalShortcutPlugin::register_shortcut(const std::string& accelerator) {
+  std::shared_ptr<X11Hotkeys> hotkeys;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->hotkeys) {
+      // Events are delivered on the connection's own thread to the one handler.
+      auto opened = X11Hotkeys::open([this](const std::string& accel, bool pressed) {
+        std::optional<AppHandle> app;
+        {
+          std::lock_guard inner(impl_->mutex);
+          app = impl_->app;
+        }
+        if (!app || !handler_) return;
+        handler_(*app, ShortcutEvent{accel, pressed ? ShortcutState::Pressed : ShortcutState::Released});
+      });
+      if (!opened) return std::unexpected(opened.error());
+      impl_->hotkeys = std::move(*opened);
+    }
+    hotkeys = impl_->hotkeys;
+  }
+  return hotkeys->grab(accelerator);
+}
+
+std::expected<void, std::string> GlobalShortcutPlugin::unregister_shortcut(const std::string& accelerator) {
+  std::shared_ptr<X11Hotkeys> hotkeys;
+  {
+    std::lock_guard lock(impl_->mutex);
+    hotkeys = impl_->hotkeys;
+  }
+  if (!hotkeys) return std::unexpected("The shortcut '" + accelerator + "' is not registered");
+  return hotkeys->ungrab(accelerator);
+}
+
+bool GlobalShortcutPlugin::handle(const AppHandle&, std::string_view op, InvokeRequest& req) {
+  if (op != "register" && op != "unregister") return false;
+  auto shortcut = args::string(req.args, req.command, "shortcut");
+  if (!shortcut) {
+    req.resolver.reject(shortcut.error());
+    return true;
+  }
+  auto done = op == "register" ? register_shortcut(*shortcut) : unregister_shortcut(*shortcut);
+  if (done)
+    req.resolver.resolve(nullptr);
+  else
+    req.resolver.reject(done.error());
+  return true;
+}
+
+}  // namespace lexorin::shell
