@@ -97,6 +97,8 @@ class AppHandle {
 
   runtime::Runtime& runtime() const;
   const PackageInfo& package() const;
+  // The context the application runs with; empty until `Builder::run` has received it.
+  const Context& context() const;
 
   // Orderly exit: plugins stop (stores are written), the loop ends, `run` returns `code`.
   void exit(int code) const;

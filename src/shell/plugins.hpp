@@ -29,6 +29,7 @@ class StorePlugin : public Plugin {
 class LogPlugin : public Plugin {
  public:
   std::string_view name() const override { return "log"; }
+  // "log" with {"level", "message"}: one line on standard error.
   bool handle(const AppHandle& app, std::string_view op, InvokeRequest& req) override;
 };
 
@@ -36,6 +37,14 @@ class LogPlugin : public Plugin {
 class UpdaterPlugin : public Plugin {
  public:
   std::string_view name() const override { return "updater"; }
+  // Takes the public key from the application's context.
+  void start(const AppHandle& app) override;
+  bool handle(const AppHandle& app, std::string_view op, InvokeRequest& req) override;
+  // Base64 of the minisign public-key file; empty before start.
+  const std::string& public_key() const { return public_key_; }
+
+ private:
+  std::string public_key_;
 };
 
 // Exit and restart of the process.

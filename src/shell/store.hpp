@@ -19,6 +19,12 @@ class Store {
 
   std::optional<nlohmann::json> get(const std::string& key) const;
   void set(const std::string& key, nlohmann::json value);
+  bool has(const std::string& key) const;
+  bool erase(const std::string& key);  // true when the key was there
+  void clear();
+  nlohmann::json snapshot() const;  // a copy of the whole map (an object)
+  // Reads the file again, replacing the map; anything wrong leaves it empty.
+  void reload();
   // Writes the whole map, pretty with two spaces, through a temporary file and a rename.
   std::expected<void, std::string> save() const;
   const std::filesystem::path& path() const { return file_; }
@@ -26,6 +32,7 @@ class Store {
  private:
   std::filesystem::path file_;
   mutable std::mutex mutex_;
+  mutable std::mutex save_mutex_;  // saves reach the disk in the order they took their snapshots
   nlohmann::json map_;  // always an object
 };
 
@@ -33,8 +40,10 @@ class StoreCollection {
  public:
   // `data_dir` empty means the data directory could not be resolved.
   explicit StoreCollection(std::filesystem::path data_dir);
-  // The same name gives the same store.
+  // The same name gives the same store. Names are plain file names: no folder
+  // separators, not "." or "..".
   std::expected<std::shared_ptr<Store>, std::string> open(const std::string& name);
+  const std::filesystem::path& directory() const { return dir_; }
   // Orderly exit: every open store is written once more; failures are logged.
   void save_all();
 

@@ -1,0 +1,23 @@
+// The capture, permission and cursor commands.
+#pragma once
+
+#include "app/command.hpp"
+
+namespace lexorin::commands {
+
+// The context the shortcut left for the panel, taken out (null when none).
+runtime::Task<app::CommandResult> consume_pending_context(app::Call call);
+// A fresh capture on the blocking pool; the context, or "Task error: {}".
+runtime::Task<app::CommandResult> get_selected_text_context(app::Call call);
+// The reader's text, or the sample text when it finds none.
+runtime::Task<app::CommandResult> get_selected_text(app::Call call);
+runtime::Task<app::CommandResult> check_accessibility_permission(app::Call call);
+runtime::Task<app::CommandResult> request_accessibility_permission(app::Call call);
+runtime::Task<app::CommandResult> get_cursor_position(app::Call call);
+
+inline constexpr const char* kSampleText =
+    "The quick brown fox jumps over the lazy dog. This sample text demonstrates the Lexorin application. "
+    "Select any text in any application and press Cmd+Shift+E to see AI-powered actions like "
+    "summarization, translation, and grammar correction.";
+
+}  // namespace lexorin::commands
