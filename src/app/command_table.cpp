@@ -2,6 +2,8 @@
 // (rejecting the call before the body runs) and calls the body in its room.
 #include "app/command.hpp"
 #include "app/store.hpp"
+#include "app/window_commands.hpp"
+#include "commands/replace.hpp"
 
 namespace lexorin::app {
 
@@ -13,6 +15,10 @@ Result get_settings(Call call) { co_return store::settings_to_json(store::load_s
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},
+    {"open_settings", &commands::open_settings},
+    {"hide_app", &commands::hide_app},
+    {"set_keep_window", &commands::set_keep_window},
+    {"replace_in_source", &commands::replace_in_source},
 };
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include "app/dispatcher.hpp"
+#include "app/focus_loss.hpp"
+#include "app/setup.hpp"
+#include "app/shortcut.hpp"
 #include "app/store.hpp"
 #include "commands/states.hpp"
 #include "shell/global_shortcut.hpp"
@@ -59,9 +62,7 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
 
 void run() {
   shell::Builder builder;
-  builder
-      .plugin(std::make_shared<shell::GlobalShortcutPlugin>(
-          [](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
+  builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>(on_global_shortcut))
       .plugin(std::make_shared<shell::StorePlugin>())
       .plugin(std::make_shared<shell::LogPlugin>())
       .plugin(std::make_shared<shell::UpdaterPlugin>())
@@ -76,9 +77,7 @@ void run() {
       .manage(std::make_shared<commands::PendingHotkeyContext>())
       .manage(std::make_shared<commands::PendingReplacement>());
 
-  builder.invoke_handler(dispatch_command)
-      .setup([](const shell::AppHandle&) -> std::expected<void, std::string> { return {}; })
-      .on_window_event([](const shell::AppHandle&, const shell::WindowEvent&) {});
+  builder.invoke_handler(dispatch_command).setup(setup_app).on_window_event(on_main_window_event);
 
   shell::Context context = build_context_on_thread(generated::embedded_assets());
   auto status = builder.run(std::move(context));

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <span>
 #include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -93,8 +93,8 @@ struct X11Hotkeys::Impl {
   std::uint16_t num_lock_mask() {
     const auto num_lock = keycode_of(XK_Num_Lock);
     if (!num_lock) return XCB_MOD_MASK_2;
-    XcbReply<xcb_get_modifier_mapping_reply_t> reply(xcb_get_modifier_mapping_reply(
-        conn.get(), xcb_get_modifier_mapping(conn.get()), nullptr));
+    XcbReply<xcb_get_modifier_mapping_reply_t> reply(
+        xcb_get_modifier_mapping_reply(conn.get(), xcb_get_modifier_mapping(conn.get()), nullptr));
     if (!reply) return XCB_MOD_MASK_2;
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
     const int per = reply->keycodes_per_modifier;
@@ -138,8 +138,9 @@ struct X11Hotkeys::Impl {
     bool taken = false;
     std::string failure;
     for (auto extra : variants) {
-      const auto cookie = xcb_grab_key_checked(conn.get(), 0, root, combination->modifiers | extra,
-                                               combination->keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+      const auto cookie =
+          xcb_grab_key_checked(conn.get(), 0, root, combination->modifiers | extra, combination->keycode,
+                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
       XcbReply<xcb_generic_error_t> error(xcb_request_check(conn.get(), cookie));
       if (!error) {
         done.push_back(extra);
@@ -166,7 +167,8 @@ struct X11Hotkeys::Impl {
     auto combination = resolve(text);
     if (!combination) return std::unexpected(combination.error());
     std::lock_guard lock(mutex);
-    if (grabs.erase(*combination) == 0) return std::unexpected("The shortcut '" + text + "' is not registered");
+    if (grabs.erase(*combination) == 0)
+      return std::unexpected("The shortcut '" + text + "' is not registered");
     ungrab_variants(*combination, lock_variants());
     return {};
   }

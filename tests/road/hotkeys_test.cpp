@@ -1,6 +1,4 @@
 // Grabs on a real X server (run under tests/support/with-desktop), pressed with xdotool.
-#include "shell/x11_hotkeys.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "shell/x11_hotkeys.hpp"
 
 namespace lexorin::shell {
 namespace {
@@ -45,8 +45,8 @@ TEST(X11Hotkeys, OnePressAndOneReleaseReachTheCallback) {
   ASSERT_TRUE(hotkeys) << hotkeys.error();
   ASSERT_TRUE((*hotkeys)->grab("CommandOrControl+Shift+E"));
   xdotool("key ctrl+shift+e");
-  EXPECT_EQ(rec.wait_for(2), (std::vector<std::string>{"press CommandOrControl+Shift+E",
-                                                       "release CommandOrControl+Shift+E"}));
+  EXPECT_EQ(rec.wait_for(2),
+            (std::vector<std::string>{"press CommandOrControl+Shift+E", "release CommandOrControl+Shift+E"}));
 }
 
 TEST(X11Hotkeys, LockKeysDoNotMatter) {
@@ -55,8 +55,8 @@ TEST(X11Hotkeys, LockKeysDoNotMatter) {
   ASSERT_TRUE(hotkeys) << hotkeys.error();
   ASSERT_TRUE((*hotkeys)->grab("Alt+F7"));
   xdotool("key Caps_Lock Num_Lock alt+F7 Caps_Lock alt+F7 Num_Lock");
-  EXPECT_EQ(rec.wait_for(4), (std::vector<std::string>{"press Alt+F7", "release Alt+F7", "press Alt+F7",
-                                                       "release Alt+F7"}));
+  EXPECT_EQ(rec.wait_for(4),
+            (std::vector<std::string>{"press Alt+F7", "release Alt+F7", "press Alt+F7", "release Alt+F7"}));
 }
 
 TEST(X11Hotkeys, AHeldKeyPressesOnce) {
