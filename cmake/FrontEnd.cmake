@@ -26,7 +26,12 @@ add_custom_command(
   DEPENDS embed_assets ${UI_STAMP}
   COMMENT "Embedding the front end"
   VERBATIM)
-set_source_files_properties(${ASSET_DIR}/assets.S PROPERTIES LANGUAGE C)
 enable_language(ASM)
 set_source_files_properties(${ASSET_DIR}/assets.S PROPERTIES LANGUAGE ASM)
-set(LEXORIN_ASSET_SOURCES ${ASSET_DIR}/assets.S ${ASSET_DIR}/assets.cpp)
+# One object library, so that the application and the test programs that load
+# the real pages share the embedded table.
+add_library(lexorin_assets OBJECT ${ASSET_DIR}/assets.S ${ASSET_DIR}/assets.cpp)
+target_link_libraries(lexorin_assets PRIVATE lexorin_runtime)
+set(LEXORIN_ASSET_SOURCES $<TARGET_OBJECTS:lexorin_assets>)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Config.cmake)

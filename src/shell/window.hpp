@@ -49,6 +49,7 @@ class Window {
   Window(std::shared_ptr<WindowHost> host, std::string label);
 
   const std::string& label() const { return label_; }
+  const std::shared_ptr<WindowHost>& host() const { return host_; }
 
   WindowResult<void> show() const;
   WindowResult<void> hide() const;

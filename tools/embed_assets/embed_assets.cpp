@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto bytes = read_file(files[i]);
     const std::string key = "/" + fs::relative(files[i], dist).generic_string();
+    if (key.find_first_of("\"\\\n") != std::string::npos) {
+      std::fprintf(stderr, "embed_assets: unsupported file name %s\n", key.c_str());
+      return 1;
+    }
     if (key.starts_with("/assets/") && key.ends_with(".js")) script_hash = sha256_csp(bytes);
 
     std::vector<unsigned char> packed(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
@@ -74,6 +78,9 @@ int main(int argc, char** argv) {
     if (!write_if_changed(blob, blob_text)) return 1;
 
     const std::string sym = "lexorin_asset_" + std::to_string(i);
+    // The blob's digest makes this file change whenever a blob does, so the
+    // assembler runs again (it does not follow .incbin inputs itself).
+    asm_text += "/* " + key + " " + sha256_csp(packed) + " */\n";
     asm_text += "\t.global " + sym + "\n\t.global " + sym + "_end\n\t.balign 16\n" + sym + ":\n\t.incbin \"" +
                 blob.string() + "\"\n" + sym + "_end:\n";
     table += "  {\"" + key + "\", {reinterpret_cast<const std::uint8_t*>(" + sym +

@@ -1,0 +1,26 @@
+// The application's identity and the panel window's definition, compiled in.
+#pragma once
+
+namespace lexorin::config {
+
+inline constexpr const char* kProductName = "Lexorin";
+inline constexpr const char* kVersion = "0.4.4";
+inline constexpr const char* kIdentifier = "app.lexorin.main";
+
+// Window "main": the panel, created hidden at start-up.
+struct PanelWindow {
+  static constexpr const char* kLabel = "main";
+  static constexpr const char* kPage = "index.html";
+  static constexpr const char* kTitle = "Lexorin";
+  static constexpr double kWidth = 600;  // logical
+  static constexpr double kHeight = 300;
+  static constexpr bool kResizable = false;
+  static constexpr bool kTransparent = true;
+  static constexpr bool kVisible = false;
+  static constexpr bool kDecorations = false;
+  static constexpr bool kAlwaysOnTop = true;
+  static constexpr bool kSkipTaskbar = true;
+  static constexpr bool kShadow = false;
+};
+
+}  // namespace lexorin::config
