@@ -4,6 +4,7 @@
 #include "app/store.hpp"
 #include "app/window_commands.hpp"
 #include "commands/replace.hpp"
+#include "commands/capture_commands.hpp"
 
 namespace lexorin::app {
 
@@ -19,6 +20,12 @@ constexpr Command kCommands[] = {
     {"hide_app", &commands::hide_app},
     {"set_keep_window", &commands::set_keep_window},
     {"replace_in_source", &commands::replace_in_source},
+    {"consume_pending_context", &commands::consume_pending_context},
+    {"get_selected_text", &commands::get_selected_text},
+    {"get_selected_text_context", &commands::get_selected_text_context},
+    {"check_accessibility_permission", &commands::check_accessibility_permission},
+    {"request_accessibility_permission", &commands::request_accessibility_permission},
+    {"get_cursor_position", &commands::get_cursor_position},
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ inline constexpr std::chrono::milliseconds kKeyReleaseWait{2000};
 class Reader {
  public:
   explicit Reader(std::shared_ptr<Host> host);
+  // Waits for a running read.
+  void set_host(std::shared_ptr<Host> host);
 
   // One read at a time per reader: a second caller waits for the first.
   // Errors: "No active window found", and those of the method used.
@@ -66,5 +68,7 @@ Result get_selected_text();
 
 // Leading and trailing Unicode White_Space removed.
 std::string trim_white_space(const std::string& text);
+// The index of the first byte that does not start a valid UTF-8 sequence; none when valid.
+std::optional<std::size_t> first_invalid_utf8(const std::string& text);
 
 }  // namespace dravik

@@ -1,0 +1,89 @@
+#include "commands/capture_context.hpp"
+
+#include <glib.h>
+
+#include <memory>
+
+#include "dravik/dravik.hpp"
+#include "platform/selection_reader.hpp"
+
+namespace lexorin::commands {
+
+namespace {
+
+bool is_white_space(gunichar c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+struct GFreeDeleter {
+  void operator()(gchar* p) const { g_free(p); }
+};
+
+SelectionContext failed(std::string capture_error) {
+  return SelectionContext{.text = {},
+                          .editable = false,
+                          .source_app = std::nullopt,
+                          .capture_method = kMethodClipboardFallback,
+                          .capture_error = std::move(capture_error)};
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) {
+  // Texts here are UTF-8; an invalid sequence is not white space, so such a text is not blank.
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !is_white_space(c)) return false;
+    p = g_utf8_next_char(p);
+  }
+  return true;
+}
+
+std::string classify_capture_error(std::string_view message) {
+  std::unique_ptr<gchar, GFreeDeleter> valid(g_utf8_make_valid(message.data(), message.size()));
+  std::unique_ptr<gchar, GFreeDeleter> lower(g_utf8_strdown(valid.get(), -1));
+  const std::string_view m(lower.get());
+  const auto has = [&](std::string_view s) { return m.find(s) != std::string_view::npos; };
+  if (has("permission") || has("not trusted") || has("accessibility")) return "permission_denied";
+  if (has("timeout") || has("timed out")) return "timeout";
+  return "not_available";
+}
+
+FallbackResult selected_text_fallback() {
+  platform::install_selection_reader();
+  auto result = dravik::get_selected_text();
+  if (!result) return std::unexpected(result.error().display());
+  return std::move(*result);
+}
+
+SelectionContext build_selection_context_inner(
+    const platform::CaptureResult<platform::ax_selection::Selection>& accessibility,
+    const FallbackReader& fallback) {
+  if (accessibility && !is_blank(accessibility->first))
+    return SelectionContext{.text = accessibility->first,
+                            .editable = accessibility->second,
+                            .source_app = std::nullopt,
+                            .capture_method = kMethodAccessibility,
+                            .capture_error = std::nullopt};
+
+  // The accessibility error itself is never reported; only the reader's is.
+  const FallbackResult read = fallback();
+  if (!read) return failed(classify_capture_error(read.error()));
+  if (is_blank(*read)) return failed("empty");
+  return SelectionContext{.text = *read,
+                          .editable = accessibility ? accessibility->second : false,
+                          .source_app = std::nullopt,
+                          .capture_method = kMethodClipboardFallback,
+                          .capture_error = std::nullopt};
+}
+
+SelectionContext build_selection_context_inner(
+    const platform::CaptureResult<platform::ax_selection::Selection>& accessibility) {
+  return build_selection_context_inner(accessibility, selected_text_fallback);
+}
+
+}  // namespace lexorin::commands

@@ -1,0 +1,197 @@
+#include "platform/linux/x11_display.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <glib.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace lexorin::platform::x11 {
+
+namespace {
+
+thread_local ErrorTrap* current_trap = nullptr;
+XErrorHandler previous_handler = nullptr;
+
+struct XFreeDeleter {
+  void operator()(void* p) const {
+    if (p) XFree(p);
+  }
+};
+
+// A window property as 32-bit items (longs on the client side).
+std::vector<unsigned long> cardinal_property(const Connection& x, ::Window window, const char* name,
+                                             Atom type) {
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* raw = nullptr;
+  ErrorTrap trap(x.get());
+  const int status = XGetWindowProperty(x.get(), window, x.atom(name), 0, 4096, False, type, &actual_type,
+                                        &format, &count, &remaining, &raw);
+  std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+  if (trap.failed() || status != Success || format != 32 || !data) return {};
+  const auto* items = reinterpret_cast<const unsigned long*>(data.get());
+  return {items, items + count};
+}
+
+bool has_property(const Connection& x, ::Window window, const char* name) {
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* raw = nullptr;
+  ErrorTrap trap(x.get());
+  XGetWindowProperty(x.get(), window, x.atom(name), 0, 0, False, AnyPropertyType, &actual_type, &format,
+                     &count, &remaining, &raw);
+  if (raw) XFree(raw);
+  return !trap.failed() && actual_type != None;
+}
+
+}  // namespace
+
+int trap_handler(Display* display, XErrorEvent* event) {
+  for (ErrorTrap* trap = current_trap; trap; trap = trap->previous_) {
+    if (trap->display_ == display) {
+      if (trap->error_code_ == 0) trap->error_code_ = event->error_code;
+      return 0;
+    }
+  }
+  // Errors of connections we do not trap belong to whoever installed the handler before us.
+  return previous_handler ? previous_handler(display, event) : 0;
+}
+
+ErrorTrap::ErrorTrap(Display* display) : display_(display), previous_(current_trap) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { previous_handler = XSetErrorHandler(trap_handler); });
+  current_trap = this;
+}
+
+ErrorTrap::~ErrorTrap() { current_trap = previous_; }
+
+bool ErrorTrap::failed() {
+  XSync(display_, False);
+  return error_code_ != 0;
+}
+
+Connection::Connection() : display_(XOpenDisplay(nullptr)) {}
+
+Connection::~Connection() {
+  if (display_) XCloseDisplay(display_);
+}
+
+::Window Connection::root() const { return DefaultRootWindow(display_); }
+
+Atom Connection::atom(const char* name) const { return XInternAtom(display_, name, False); }
+
+
+std::optional<::Window> active_window(const Connection& x) {
+  if (has_property(x, x.root(), "_NET_ACTIVE_WINDOW")) {
+    const auto active = cardinal_property(x, x.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (active.empty() || active[0] == None) return std::nullopt;
+    return static_cast<::Window>(active[0]);
+  }
+  // No window manager keeps the property: walk the input focus up to its top-level window.
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x.get(), &focus, &revert);
+  if (focus == None || focus == PointerRoot || focus == x.root()) return std::nullopt;
+  ErrorTrap trap(x.get());
+  ::Window window = focus;
+  for (int depth = 0; depth < 64; ++depth) {
+    ::Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x.get(), window, &root, &parent, &children, &count)) return std::nullopt;
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    window = parent;
+  }
+  if (trap.failed()) return std::nullopt;
+  return window;
+}
+
+std::optional<std::string> window_class(const Connection& x, ::Window window) {
+  XClassHint hint{};
+  ErrorTrap trap(x.get());
+  const Status ok = XGetClassHint(x.get(), window, &hint);
+  std::unique_ptr<char, XFreeDeleter> name(hint.res_name), klass(hint.res_class);
+  if (trap.failed() || !ok || !klass) return std::nullopt;
+  return platform::valid_utf8(klass.get());
+}
+
+std::optional<long> window_pid(const Connection& x, ::Window window) {
+  const auto pid = cardinal_property(x, window, "_NET_WM_PID", XA_CARDINAL);
+  if (pid.empty()) return std::nullopt;
+  return static_cast<long>(pid[0]);
+}
+
+std::vector<::Window> client_windows_by_stacking(const Connection& x) {
+  for (const char* name : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"}) {
+    if (!has_property(x, x.root(), name)) continue;
+    const auto items = cardinal_property(x, x.root(), name, XA_WINDOW);
+    return {items.begin(), items.end()};
+  }
+  // Without a window manager the root's children are the top-level windows, bottom first.
+  ErrorTrap trap(x.get());
+  ::Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  std::vector<::Window> windows;
+  if (XQueryTree(x.get(), x.root(), &root, &parent, &children, &count) && children) {
+    windows.assign(children, children + count);
+    XFree(children);
+  }
+  if (trap.failed()) return {};
+  return windows;
+}
+
+Time server_time(const Connection& x) {
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const ::Window probe =
+      XCreateWindow(x.get(), x.root(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+  const Atom stamp = x.atom("_LEXORIN_TIMESTAMP");
+  XChangeProperty(x.get(), probe, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event{};
+  XWindowEvent(x.get(), probe, PropertyChangeMask, &event);
+  XDestroyWindow(x.get(), probe);
+  XFlush(x.get());
+  return event.xproperty.time;
+}
+
+bool wait_until_keys_released(const Connection& x, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    char keys[32] = {};
+    XQueryKeymap(x.get(), keys);
+    bool any = false;
+    for (char k : keys) any = any || k != 0;
+    if (!any) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace lexorin::platform::x11
+
+namespace lexorin::platform {
+
+std::string valid_utf8(std::string_view bytes) {
+  std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(bytes.data(), bytes.size()), g_free);
+  return valid.get();
+}
+
+std::optional<ActiveWindowInfo> active_window_info() {
+  x11::Connection x;
+  if (!x) return std::nullopt;
+  const auto window = x11::active_window(x);
+  if (!window) return std::nullopt;
+  return ActiveWindowInfo{x11::window_class(x, *window), x11::window_pid(x, *window)};
+}
+
+bool wait_until_keys_released(std::chrono::milliseconds limit) {
+  x11::Connection x;
+  return !x || x11::wait_until_keys_released(x, limit);
+}
+
+}  // namespace lexorin::platform
