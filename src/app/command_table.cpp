@@ -3,8 +3,8 @@
 #include "app/command.hpp"
 #include "app/store.hpp"
 #include "app/window_commands.hpp"
-#include "commands/replace.hpp"
 #include "commands/capture_commands.hpp"
+#include "commands/replace.hpp"
 
 namespace lexorin::app {
 

@@ -18,7 +18,7 @@ namespace {
 // definition already carries the skip-taskbar hint, so the setter only succeeds.
 std::expected<void, std::string> set_activation_policy_accessory(const shell::AppHandle&) { return {}; }
 
-// Far outside any monitor, so that the warm-up show is never seen.
+// Far outside any monitor, so that the warm-up show is not seen.
 constexpr shell::PhysicalPosition kOutOfSight{-20000, -20000};
 constexpr std::chrono::milliseconds kWarmUpPaint{400};
 
@@ -47,11 +47,11 @@ std::optional<std::string> register_startup_shortcut(const store::AppSettings& l
 void warm_up_panel(shell::AppHandle app) {
   auto window = app.window(kPanelLabel);
   if (!window) return;
-  (void)window->set_position(kOutOfSight);
   (void)window->show();
+  // Moved once mapped: the window manager may keep a corner of it on screen.
+  (void)window->set_position(kOutOfSight);
   std::this_thread::sleep_for(kWarmUpPaint);
-  // An opening that came first keeps its panel: it has already moved it into sight.
-  if (auto position = window->outer_position(); position && *position == kOutOfSight) (void)window->hide();
+  (void)window->hide();
 }
 
 std::expected<void, std::string> setup_app(const shell::AppHandle& app) {

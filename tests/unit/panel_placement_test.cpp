@@ -22,7 +22,7 @@ TEST(PanelPlacement, CentresOnTheChosenMonitorInPhysicalPixels) {
       {monitor(-1920, -1080, 1920, 1080), {800, 400}, shell::PhysicalPosition{-1360, -740}},
       // Narrower than the window: a negative offset, half the difference truncated toward zero.
       {monitor(0, 0, 1000, 1800), {1201, 600}, shell::PhysicalPosition{-100, 600}},
-      {monitor(100, 0, 1000, 800), {1203, 901}, shell::PhysicalPosition{0, -50}},
+      {monitor(100, 0, 1000, 800), {1203, 901}, shell::PhysicalPosition{-1, -50}},
       // Odd differences truncate: (1367 - 1200) / 2 = 83.
       {monitor(0, 0, 1367, 769), {1200, 600}, shell::PhysicalPosition{83, 84}},
       // Any size of zero, or too large to be a signed 32-bit value: the shell centres instead.
