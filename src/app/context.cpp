@@ -69,8 +69,7 @@ shell::Context build_context(shell::AssetTable assets) {
 
   context.assets = assets;
   context.updater_pubkey = base64(generated::updater_pub());
-  if (context.updater_pubkey.size() != 152)
-    fatal("the updater public key is not a standard minisign key file");
+  if (context.updater_pubkey.size() != 152) fatal("the updater public key is not a standard minisign key file");
   const auto icon = generated::icon_rgba_32();
   if (icon.size() != 32 * 32 * 4) fatal("the default window icon is not 32 by 32 RGBA");
   context.default_window_icon.assign(icon.begin(), icon.end());
