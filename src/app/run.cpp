@@ -60,7 +60,9 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
 
 }  // namespace
 
-void run() {
+void run() { run({}); }
+
+void run(std::function<void(const shell::AppHandle&)> on_started) {
   shell::Builder builder;
   builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>(on_global_shortcut))
       .plugin(std::make_shared<shell::StorePlugin>())
@@ -77,7 +79,13 @@ void run() {
       .manage(std::make_shared<commands::PendingHotkeyContext>())
       .manage(std::make_shared<commands::PendingReplacement>());
 
-  builder.invoke_handler(dispatch_command).setup(setup_app).on_window_event(on_main_window_event);
+  builder.invoke_handler(dispatch_command)
+      .setup([on_started = std::move(on_started)](const shell::AppHandle& app) {
+        auto ready = setup_app(app);
+        if (ready && on_started) on_started(app);
+        return ready;
+      })
+      .on_window_event(on_main_window_event);
 
   shell::Context context = build_context_on_thread(generated::embedded_assets());
   auto status = builder.run(std::move(context));
