@@ -24,6 +24,8 @@ namespace lexorin::shell {
 namespace {
 
 constexpr std::uint8_t kBadAccess = 10;
+// How long a release waits for the press that would make it an auto-repeat.
+constexpr int kRepeatWindowMs = 40;
 constexpr std::uint16_t kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                         XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
@@ -109,9 +111,12 @@ struct X11Hotkeys::Impl {
     return {0, XCB_MOD_MASK_LOCK, num, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | num)};
   }
 
+  // Waits for the server, so that another client can take the combination right after.
   void ungrab_variants(Combination c, std::span<const std::uint16_t> variants) {
-    for (auto extra : variants) xcb_ungrab_key(conn.get(), c.keycode, root, c.modifiers | extra);
-    xcb_flush(conn.get());
+    for (auto extra : variants) {
+      const auto cookie = xcb_ungrab_key_checked(conn.get(), c.keycode, root, c.modifiers | extra);
+      XcbReply<xcb_generic_error_t> error(xcb_request_check(conn.get(), cookie));
+    }
   }
 
   void wake_thread() {
@@ -196,28 +201,32 @@ struct X11Hotkeys::Impl {
   }
   std::uint16_t lock_free_mask = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
 
+  // Auto-repeat sends a release and a press with the same time stamp. A release is
+  // therefore held back until the next event or a short while has passed: a press
+  // of the same key at the same time folds the pair away.
+  std::optional<xcb_key_release_event_t> held_release;
+
+  void flush_release(Pending& out) {
+    if (held_release) translate(*held_release, false, out);
+    held_release.reset();
+  }
+
   void drain(Pending& out) {
-    xcb_generic_event_t* raw = nullptr;
-    XcbReply<xcb_generic_event_t> held;
     while (true) {
-      XcbReply<xcb_generic_event_t> ev(held ? held.release() : xcb_poll_for_event(conn.get()));
+      XcbReply<xcb_generic_event_t> ev(xcb_poll_for_event(conn.get()));
       if (!ev) break;
       const auto type = ev->response_type & 0x7f;
       if (type == XCB_KEY_RELEASE) {
-        const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(ev.get());
-        // Auto-repeat sends a release and a press with the same time stamp: fold the pair away.
-        raw = xcb_poll_for_queued_event(conn.get());
-        held.reset(raw);
-        if (held && (held->response_type & 0x7f) == XCB_KEY_PRESS) {
-          const auto* next = reinterpret_cast<const xcb_key_press_event_t*>(held.get());
-          if (next->detail == release->detail && next->time == release->time) {
-            held.reset();
-            continue;
-          }
-        }
-        translate(*release, false, out);
+        flush_release(out);
+        held_release = *reinterpret_cast<const xcb_key_release_event_t*>(ev.get());
       } else if (type == XCB_KEY_PRESS) {
-        translate(*reinterpret_cast<const xcb_key_press_event_t*>(ev.get()), true, out);
+        const auto& press = *reinterpret_cast<const xcb_key_press_event_t*>(ev.get());
+        if (held_release && held_release->detail == press.detail && held_release->time == press.time) {
+          held_release.reset();
+          continue;
+        }
+        flush_release(out);
+        translate(press, true, out);
       }
     }
   }
@@ -226,7 +235,10 @@ struct X11Hotkeys::Impl {
     const int xfd = xcb_get_file_descriptor(conn.get());
     while (true) {
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wake.fd, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) continue;
+      const int ready = ::poll(fds, 2, held_release ? kRepeatWindowMs : -1);
+      if (ready < 0) continue;
+      Pending events;
+      if (ready == 0) flush_release(events);
       if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
         [[maybe_unused]] auto n = ::read(wake.fd, &count, sizeof count);
@@ -234,7 +246,6 @@ struct X11Hotkeys::Impl {
         if (stopping) return;
       }
       if (xcb_connection_has_error(conn.get())) return;
-      Pending events;
       drain(events);
       for (const auto& [accelerator, pressed] : events) callback(accelerator, pressed);
     }

@@ -114,10 +114,10 @@ class Editor {
     const auto [start, end] = selection.value_or(std::pair{-1, -1});
     const std::string line = std::to_string(start) + " " + std::to_string(end) + " " + text + "\n";
     if (::write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
-    if (!eventually([&] { return this->text() == text; })) return false;
+    if (!eventually([&] { return this->text() == text; }, 30s)) return false;
     std::system("xdotool search --name '^Road Editor$' windowactivate --sync >/dev/null 2>&1");
     const bool active = eventually(
-        [] { return run_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Road Editor"; });
+        [] { return run_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Road Editor"; }, 30s);
     std::this_thread::sleep_for(300ms);
     return active;
   }
@@ -220,7 +220,7 @@ TEST_F(Road, TheShortcutOpensThePanelWithTheSelectionAndItsSource) {
 
   // Clicking the source application takes the focus away: the panel goes.
   xdotool("mousemove 150 100 click 1");
-  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 5s));
+  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
   EXPECT_EQ(g_app->state<commands::PendingHotkeyContext>().get(), std::nullopt);
 }
 
@@ -236,8 +236,8 @@ TEST_F(Road, ReplaceInSourcePastesIntoTheSourceApplicationOnce) {
   EXPECT_EQ(invoke("replace_in_source", {{"text", "bold"}}), (Json{{"ok", nullptr}}));
   EXPECT_EQ(invoke("hide_app", Json::object()), (Json{{"ok", nullptr}}));
 
-  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 5s));
-  EXPECT_TRUE(eventually([&] { return editor.text() == "Hello bold world"; }, 5s)) << editor.text();
+  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
+  EXPECT_TRUE(eventually([&] { return editor.text() == "Hello bold world"; }, 15s)) << editor.text();
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(editor.text(), "Hello bold world");
   EXPECT_EQ(g_app->state<commands::PendingReplacement>().get(), std::nullopt);

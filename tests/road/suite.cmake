@@ -14,5 +14,7 @@ add_test(NAME road.shortcut_to_paste COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_
 add_test(NAME road.startup_shortcut
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
 
-set_tests_properties(road.hotkeys road.shortcut_to_paste road.startup_shortcut PROPERTIES LABELS "road;desktop"
+add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
+
+set_tests_properties(road.hotkeys road.shortcut_to_paste road.startup_shortcut road.tray PROPERTIES LABELS "road;desktop"
                      TIMEOUT 180)
