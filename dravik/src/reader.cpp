@@ -34,9 +34,8 @@ Result Reader::run(Method method) {
 
 std::optional<Method> Reader::remembered(const std::string& app) const {
   std::lock_guard lock(mutex_);
-  if (!methods_ || !methods_->contains(app)) return std::nullopt;
-  auto copy = *methods_;  // a lookup would reorder the real map
-  return copy.get(app);
+  if (!methods_) return std::nullopt;
+  return methods_->peek(app);
 }
 
 Result Reader::get_selected_text_by_ax() {

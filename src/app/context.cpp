@@ -1,8 +1,7 @@
 // The application's configuration, built once before the shell runs.
 #include <openssl/evp.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 #include <span>
 #include <string_view>
 
@@ -19,11 +18,9 @@ namespace lexorin::app {
 
 namespace {
 
-// A malformed compiled-in value is a build fault: the context thread ends the process.
+// A malformed compiled-in value is a build fault; `run` reports it and ends the process.
 [[noreturn]] void fatal(const std::string& message) {
-  std::fprintf(stderr, "invalid application configuration: %s\n", message.c_str());
-  std::fflush(stderr);
-  std::abort();
+  throw std::runtime_error("invalid application configuration: " + message);
 }
 
 std::string base64(std::span<const std::uint8_t> bytes) {
@@ -69,7 +66,8 @@ shell::Context build_context(shell::AssetTable assets) {
 
   context.assets = assets;
   context.updater_pubkey = base64(generated::updater_pub());
-  if (context.updater_pubkey.size() != 152) fatal("the updater public key is not a standard minisign key file");
+  if (context.updater_pubkey.size() != 152)
+    fatal("the updater public key is not a standard minisign key file");
   const auto icon = generated::icon_rgba_32();
   if (icon.size() != 32 * 32 * 4) fatal("the default window icon is not 32 by 32 RGBA");
   context.default_window_icon.assign(icon.begin(), icon.end());

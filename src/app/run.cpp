@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include "app/dispatcher.hpp"
 #include "app/focus_loss.hpp"
@@ -41,7 +42,11 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
       &thread, &attr,
       [](void* raw) -> void* {
         auto* j = static_cast<Job*>(raw);
-        j->context = build_context(j->assets);
+        try {
+          j->context = build_context(j->assets);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "%s\n", e.what());
+        }
         return nullptr;
       },
       &job);

@@ -30,7 +30,8 @@ bool editable_flag(const ax_api_trait::AccessibilityApi& api, const Element& foc
   const AttributeValue value = api.get_attribute(focused, "AXValue");
   const AttributeValue range = api.get_attribute(focused, "AXSelectedTextRange");
   const auto* role = std::get_if<Text>(&role_value);
-  const bool text_role = role && std::find(kTextRoles.begin(), kTextRoles.end(), role->value) != kTextRoles.end();
+  const bool text_role =
+      role && std::find(kTextRoles.begin(), kTextRoles.end(), role->value) != kTextRoles.end();
   const bool has_text = std::holds_alternative<Text>(value) || !std::holds_alternative<Missing>(range);
   return text_role && has_text;
 }

@@ -31,7 +31,9 @@ AppCore::~AppCore() {
   if (loop != nullptr) g_main_loop_unref(loop);
 }
 
-std::string to_json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // ---- AppHandle ----
 
@@ -65,9 +67,8 @@ const std::vector<std::shared_ptr<Plugin>>& AppHandle::plugins() const { return 
 
 std::optional<Window> AppHandle::window(std::string_view label) const {
   const std::string name(label);
-  const bool exists = call_on_main_thread([&] {
-    return core_->host && !core_->host->closed() && core_->host->find(name) != nullptr;
-  });
+  const bool exists = call_on_main_thread(
+      [&] { return core_->host && !core_->host->closed() && core_->host->find(name) != nullptr; });
   if (!exists) return std::nullopt;
   return Window(core_->host, name);
 }

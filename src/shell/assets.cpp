@@ -23,7 +23,8 @@ std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t
   while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
     std::size_t available_out = chunk.size();
     std::uint8_t* next_out = chunk.data();
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
     out.insert(out.end(), chunk.data(), next_out);
   }
   BrotliDecoderDestroyInstance(state);
@@ -71,9 +72,9 @@ std::string content_type_for(std::string_view path) {
   if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
     const std::string_view ext = path.substr(dot);
     for (const auto& [suffix, type] : kTypes)
-      if (ext.size() == suffix.size() && std::equal(ext.begin(), ext.end(), suffix.begin(), [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-          }))
+      if (ext.size() == suffix.size() &&
+          std::equal(ext.begin(), ext.end(), suffix.begin(),
+                     [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; }))
         return std::string(type);
   }
   return "application/octet-stream";

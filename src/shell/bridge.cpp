@@ -36,8 +36,10 @@ std::string reply_text(const CommandResult& result) {
 // The reply's WebKit objects belong to the main thread: the answer and the
 // release travel there whichever thread resolves the call. Once the loop has
 // ended nothing is sent, and the objects are left to the process's exit.
-Resolver make_resolver(std::shared_ptr<WindowHost> host, WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
+Resolver make_resolver(std::shared_ptr<WindowHost> host, WebKitScriptMessageReply* reply,
+                       JSCContext* context) {
+  auto* pending =
+      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
   std::shared_ptr<PendingReply> owner(pending, [](PendingReply* p) {
     run_on_main_thread([p] {
       if (on_main_thread()) delete p;
@@ -86,7 +88,8 @@ void handle_message(const std::shared_ptr<AppCore>& core, const std::string& lab
   if (!core->invoke(app, std::move(request))) fallback->reject(command_not_found_error(name));
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer raw) {
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer raw) {
   auto* data = static_cast<BridgeData*>(raw);
   auto core = data->core.lock();
   if (!core || core->host->closed()) {

@@ -28,8 +28,8 @@ struct Snapshot {
 namespace {
 
 // Targets that describe the selection mechanism rather than its contents.
-constexpr const char* kMetaTargets[] = {"TARGETS",      "MULTIPLE", "TIMESTAMP",        "SAVE_TARGETS",
-                                        "DELETE",       "INSERT_PROPERTY", "INSERT_SELECTION"};
+constexpr const char* kMetaTargets[] = {"TARGETS", "MULTIPLE",        "TIMESTAMP",       "SAVE_TARGETS",
+                                        "DELETE",  "INSERT_PROPERTY", "INSERT_SELECTION"};
 // A sane owner offers a dozen targets; more are not kept.
 constexpr int kMaxTargets = 64;
 
@@ -89,9 +89,10 @@ void on_contents(GtkClipboard*, GtkSelectionData* data, gpointer user) {
   if (length >= 0) {
     gchar* target = gdk_atom_name(gtk_selection_data_get_target(data));
     gchar* type = gdk_atom_name(gtk_selection_data_get_data_type(data));
+    const guchar* bytes = gtk_selection_data_get_data(data);
     Item item{target ? target : "", type ? type : "", gtk_selection_data_get_format(data),
-              std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)),
-                          static_cast<std::size_t>(length))};
+              bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length))
+                    : std::string()};
     g_free(target);
     g_free(type);
     std::lock_guard lock(g.snapshot->mutex);
@@ -123,7 +124,8 @@ void serve_item(GtkClipboard*, GtkSelectionData* data, guint info, gpointer user
   if (info >= snapshot.items.size()) return;
   const Item& item = snapshot.items[info];
   gtk_selection_data_set(data, gdk_atom_intern(item.type.c_str(), FALSE), item.format,
-                         reinterpret_cast<const guchar*>(item.bytes.data()), static_cast<gint>(item.bytes.size()));
+                         reinterpret_cast<const guchar*>(item.bytes.data()),
+                         static_cast<gint>(item.bytes.size()));
 }
 
 void release_snapshot(GtkClipboard*, gpointer user) { delete static_cast<std::shared_ptr<Snapshot>*>(user); }
@@ -172,9 +174,8 @@ std::shared_ptr<Snapshot> save(std::chrono::milliseconds limit) {
   auto gather = std::make_shared<Gather>();
   gather->snapshot = std::make_shared<Snapshot>();
   auto done = gather->done.get_future();
-  run_on_main_thread([gather] {
-    gtk_clipboard_request_targets(board(), on_targets, new std::shared_ptr<Gather>(gather));
-  });
+  run_on_main_thread(
+      [gather] { gtk_clipboard_request_targets(board(), on_targets, new std::shared_ptr<Gather>(gather)); });
   done.wait_for(limit);
   auto snapshot = gather->snapshot;
   std::lock_guard lock(snapshot->mutex);
@@ -188,8 +189,8 @@ void restore(std::shared_ptr<Snapshot> snapshot) {
     {
       std::lock_guard lock(snapshot->mutex);
       for (std::size_t i = 0; i < snapshot->items.size(); ++i)
-        entries.push_back(GtkTargetEntry{const_cast<gchar*>(snapshot->items[i].target.c_str()), 0,
-                                         static_cast<guint>(i)});
+        entries.push_back(
+            GtkTargetEntry{const_cast<gchar*>(snapshot->items[i].target.c_str()), 0, static_cast<guint>(i)});
     }
     if (entries.empty()) {
       // It held nothing before: take it and let it go, so that nobody owns it.

@@ -118,8 +118,12 @@ struct AppCore {
   int exit_code = 0;
 };
 
+// Sets a window's size in logical pixels, also for windows the user may not resize.
+void apply_size(NativeWindow& window, int width, int height);
+
 // Delivers a window event to the listeners (main thread).
-void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label, WindowEventKind kind);
+void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label,
+                          WindowEventKind kind);
 
 // The page bridge: installs the channel script and the message handler on a
 // new window's content manager (main thread).

@@ -94,7 +94,8 @@ void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& rgba) {
 
 }  // namespace
 
-void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label, WindowEventKind kind) {
+void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label,
+                          WindowEventKind kind) {
   const AppHandle app(core);
   // The page learns of its own window's focus changes through events.
   if (kind == WindowEventKind::Focused || kind == WindowEventKind::Blurred)
@@ -125,7 +126,8 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   auto core = core_.lock();
   if (!core) return std::unexpected(std::string("the application is gone"));
   if (def.label.empty()) return std::unexpected(std::string("a window needs a label"));
-  if (find(def.label) != nullptr) return std::unexpected("a window with the label `" + def.label + "` already exists");
+  if (find(def.label) != nullptr)
+    return std::unexpected("a window with the label `" + def.label + "` already exists");
 
   auto native = std::make_unique<NativeWindow>();
   native->label = def.label;
@@ -134,7 +136,9 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   native->window = GTK_WINDOW(window);
   gtk_window_set_title(native->window, def.title.c_str());
-  gtk_window_set_resizable(native->window, def.resizable);
+  // GTK's own non-resizable mode ignores later program resizes; size hints
+  // keep the user from resizing instead (see apply_size).
+  gtk_window_set_resizable(native->window, TRUE);
   gtk_window_set_decorated(native->window, def.decorations);
   gtk_window_set_keep_above(native->window, def.always_on_top);
   gtk_window_set_skip_taskbar_hint(native->window, def.skip_taskbar);
@@ -170,10 +174,8 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
     webkit_web_view_set_background_color(native->view, &clear);
   }
   const int width = static_cast<int>(def.width), height = static_cast<int>(def.height);
-  if (def.resizable)
-    gtk_window_set_default_size(native->window, width, height);
-  else
-    gtk_widget_set_size_request(view, width, height);
+  gtk_window_set_default_size(native->window, width, height);
+  apply_size(*native, width, height);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
 
@@ -201,8 +203,8 @@ void WindowHost::destroy_all() {
 }
 
 void WindowHost::evaluate(NativeWindow& window, const std::string& script) {
-  webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace lexorin::shell

@@ -10,7 +10,9 @@ namespace {
 Json to_json(const PhysicalPosition& p) { return Json{{"x", p.x}, {"y", p.y}}; }
 Json to_json(const PhysicalSize& s) { return Json{{"width", s.width}, {"height", s.height}}; }
 Json to_json(const Monitor& m) {
-  return Json{{"name", m.name}, {"position", to_json(m.position)}, {"size", to_json(m.size)},
+  return Json{{"name", m.name},
+              {"position", to_json(m.position)},
+              {"size", to_json(m.size)},
               {"scaleFactor", m.scale_factor}};
 }
 Json to_json(const std::optional<Monitor>& m) { return m ? to_json(*m) : Json(nullptr); }
@@ -38,9 +40,10 @@ void answer(InvokeRequest& req, const WindowResult<T>& result) {
 std::expected<double, std::string> number(const InvokeRequest& req, const char* key) {
   auto it = req.args.find(key);
   if (it == req.args.end())
-    return std::unexpected(argument_error(req.command, key,
-                                          "command " + req.command + " missing required key " + key));
-  if (!it->is_number()) return std::unexpected(argument_error(req.command, key, "invalid type: expected a number"));
+    return std::unexpected(
+        argument_error(req.command, key, "command " + req.command + " missing required key " + key));
+  if (!it->is_number())
+    return std::unexpected(argument_error(req.command, key, "invalid type: expected a number"));
   return it->get<double>();
 }
 
@@ -73,7 +76,8 @@ bool event_operation(const AppHandle& app, std::string_view op, InvokeRequest& r
     auto target = args::string(req.args, req.command, "target");
     if (!target) return req.resolver.reject(target.error()), true;
     if (!event) return req.resolver.reject(event.error()), true;
-    if (auto window = app.window(*target)) window->emit(*event, args::optional(req.args, "payload").value_or(nullptr));
+    if (auto window = app.window(*target))
+      window->emit(*event, args::optional(req.args, "payload").value_or(nullptr));
     return req.resolver.resolve(nullptr), true;
   }
   return false;
@@ -89,7 +93,8 @@ bool window_operation(const AppHandle& app, std::string_view op, InvokeRequest& 
   std::string label = req.window;
   if (auto given = args::optional(req.args, "label")) {
     if (!given->is_string())
-      return req.resolver.reject(argument_error(req.command, "label", "invalid type: expected a string")), true;
+      return req.resolver.reject(argument_error(req.command, "label", "invalid type: expected a string")),
+             true;
     label = given->get<std::string>();
   }
   const Window window(app.core()->host, label);
@@ -112,8 +117,8 @@ bool window_operation(const AppHandle& app, std::string_view op, InvokeRequest& 
     auto y = number(req, "y");
     if (!y) return req.resolver.reject(y.error()), true;
     if (logical_flag(req)) return answer(req, window.set_position(LogicalPosition{*x, *y})), true;
-    return answer(req, window.set_position(PhysicalPosition{static_cast<std::int32_t>(*x),
-                                                            static_cast<std::int32_t>(*y)})),
+    return answer(req, window.set_position(
+                           PhysicalPosition{static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y)})),
            true;
   }
   if (op == "set_size") {
@@ -122,7 +127,9 @@ bool window_operation(const AppHandle& app, std::string_view op, InvokeRequest& 
     auto height = number(req, "height");
     if (!height) return req.resolver.reject(height.error()), true;
     if (*width < 1 || *height < 1 || *width > 65535 || *height > 65535)
-      return req.resolver.reject(argument_error(req.command, "width", "the size must be between 1 and 65535")), true;
+      return req.resolver.reject(
+                 argument_error(req.command, "width", "the size must be between 1 and 65535")),
+             true;
     if (logical_flag(req)) return answer(req, window.set_size(LogicalSize{*width, *height})), true;
     return answer(req, window.set_size(PhysicalSize{static_cast<std::uint32_t>(*width),
                                                     static_cast<std::uint32_t>(*height)})),

@@ -115,7 +115,8 @@ bool ProcessPlugin::handle(const AppHandle& app, std::string_view op, InvokeRequ
     int code = 0;
     if (auto given = args::optional(req.args, "code")) {
       if (!given->is_number_integer())
-        return req.resolver.reject(argument_error(req.command, "code", "invalid type: expected an integer")), true;
+        return req.resolver.reject(argument_error(req.command, "code", "invalid type: expected an integer")),
+               true;
       code = given->get<int>();
     }
     req.resolver.resolve(nullptr);

@@ -20,10 +20,17 @@ namespace {
 
 // Anything but a readable JSON object gives an empty map.
 json read_map(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return json::object();
-  std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return json::object();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return json::object();
+  std::string text;
+  try {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return json::object();
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) return json::object();
+  } catch (const std::exception&) {  // the stream library reports some read errors by throwing
+    return json::object();
+  }
   auto parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return json::object();
   return parsed;

@@ -33,7 +33,7 @@ class Store {
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable std::mutex save_mutex_;  // saves reach the disk in the order they took their snapshots
-  nlohmann::json map_;  // always an object
+  nlohmann::json map_;             // always an object
 };
 
 class StoreCollection {

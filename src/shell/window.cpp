@@ -47,16 +47,24 @@ GdkRectangle outer_frame(NativeWindow& w) {
   return r;
 }
 
-// A window that the user cannot resize still changes size when asked: its
-// content's size request is what GTK keeps it at.
+}  // namespace
+
+// A window that the user may not resize is pinned by equal minimum and
+// maximum sizes, which the program moves along with each size it sets.
 void apply_size(NativeWindow& w, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
-  if (!w.resizable) gtk_widget_set_size_request(GTK_WIDGET(w.view), width, height);
+  if (!w.resizable) {
+    GdkGeometry geometry{};
+    geometry.min_width = geometry.max_width = width;
+    geometry.min_height = geometry.max_height = height;
+    gtk_window_set_geometry_hints(w.window, nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_window_resize(w.window, width, height);
 }
 
-}  // namespace
+namespace {}  // namespace
 
 Window::Window(std::shared_ptr<WindowHost> host, std::string label)
     : host_(std::move(host)), label_(std::move(label)) {}
@@ -162,32 +170,36 @@ WindowResult<PhysicalSize> Window::outer_size() const {
   return host_->with<PhysicalSize>(label_, [](NativeWindow& w) -> WindowResult<PhysicalSize> {
     const int scale = scale_of(w);
     const GdkRectangle r = outer_frame(w);
-    return PhysicalSize{static_cast<std::uint32_t>(r.width * scale), static_cast<std::uint32_t>(r.height * scale)};
+    return PhysicalSize{static_cast<std::uint32_t>(r.width * scale),
+                        static_cast<std::uint32_t>(r.height * scale)};
   });
 }
 
 WindowResult<double> Window::scale_factor() const {
-  return host_->with<double>(label_,
-                             [](NativeWindow& w) -> WindowResult<double> { return static_cast<double>(scale_of(w)); });
+  return host_->with<double>(
+      label_, [](NativeWindow& w) -> WindowResult<double> { return static_cast<double>(scale_of(w)); });
 }
 
 WindowResult<std::optional<Monitor>> Window::current_monitor() const {
-  return host_->with<std::optional<Monitor>>(label_, [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
-    GdkMonitor* monitor = monitor_of(w);
-    if (monitor == nullptr) return std::nullopt;
-    return to_monitor(monitor);
-  });
+  return host_->with<std::optional<Monitor>>(label_,
+                                             [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
+                                               GdkMonitor* monitor = monitor_of(w);
+                                               if (monitor == nullptr) return std::nullopt;
+                                               return to_monitor(monitor);
+                                             });
 }
 
 WindowResult<std::optional<Monitor>> Window::primary_monitor() const {
-  return host_->with<std::optional<Monitor>>(label_, [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    // Without a monitor marked primary (as under Xvfb), the first one is.
-    if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-    if (monitor == nullptr) return std::nullopt;
-    return to_monitor(monitor);
-  });
+  return host_->with<std::optional<Monitor>>(
+      label_, [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        // Without a monitor marked primary (as under Xvfb), the first one is.
+        if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+          monitor = gdk_display_get_monitor(display, 0);
+        if (monitor == nullptr) return std::nullopt;
+        return to_monitor(monitor);
+      });
 }
 
 WindowResult<std::vector<Monitor>> Window::available_monitors() const {

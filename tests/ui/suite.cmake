@@ -1,3 +1,11 @@
 # The front end's own tests (Vitest, jsdom).
 add_test(NAME ui.vitest COMMAND npm run --silent test WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui)
 set_tests_properties(ui.vitest PROPERTIES LABELS ui TIMEOUT 300)
+
+# The built page in Chromium against a fake native shell (node's test runner, Playwright).
+# Each run builds into a folder of its own, so it can run beside the main build.
+add_test(NAME ui.browser COMMAND node --test browser-tests/ WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui)
+set_tests_properties(ui.browser PROPERTIES
+  LABELS ui
+  TIMEOUT 300
+  ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/ui-screenshots")

@@ -1,3 +1,12 @@
+import { useMemo } from "react";
+import { windowLabel } from "./bridge";
+import { useAppearance } from "./hooks/useAppearance";
+import { PanelApp } from "./panel/PanelApp";
+import { SettingsApp } from "./settings/SettingsApp";
+
+/** The page's root: one view per window, chosen by the window's label. */
 export default function App() {
-  return <div className="p-4 text-sm">Lexorin</div>;
+  const label = useMemo(windowLabel, []);
+  useAppearance();
+  return label === "settings" ? <SettingsApp /> : <PanelApp />;
 }

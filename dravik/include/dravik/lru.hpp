@@ -39,7 +39,18 @@ class LruMap {
     index_.emplace(key, order_.begin());
   }
 
+  // Looks without marking.
+  std::optional<Value> peek(const std::string& key) const {
+    auto it = index_.find(key);
+    if (it == index_.end()) return std::nullopt;
+    return it->second->second;
+  }
+
   bool contains(const std::string& key) const { return index_.contains(key); }
+
+  // The entries hold iterators into their own list: a copy would point into this one.
+  LruMap(const LruMap&) = delete;
+  LruMap& operator=(const LruMap&) = delete;
   std::size_t size() const { return order_.size(); }
 
  private:

@@ -33,16 +33,17 @@ bool is_enabled() {
   auto bus = session_bus();
   if (!bus) return false;
   GError* raw = nullptr;
-  std::unique_ptr<GVariant, Unref> reply(g_dbus_connection_call_sync(
-      bus.get(), kBusName, kPath, "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", kInterface, "IsEnabled"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-      kCallTimeoutMs, nullptr, &raw));
+  std::unique_ptr<GVariant, Unref> reply(
+      g_dbus_connection_call_sync(bus.get(), kBusName, kPath, "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", kInterface, "IsEnabled"), G_VARIANT_TYPE("(v)"),
+                                  G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw));
   std::unique_ptr<GError, Unref> error(raw);
   if (!reply) return false;
   GVariant* boxed = nullptr;
   g_variant_get(reply.get(), "(v)", &boxed);
   std::unique_ptr<GVariant, Unref> value(boxed);
-  return value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
+  return value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) &&
+         g_variant_get_boolean(value.get());
 }
 
 void enable() {
@@ -50,8 +51,8 @@ void enable() {
   if (!bus) return;
   // No reply is awaited; the message is flushed so that it leaves before the connection may go.
   g_dbus_connection_call(bus.get(), kBusName, kPath, "org.freedesktop.DBus.Properties", "Set",
-                         g_variant_new("(ssv)", kInterface, "IsEnabled", g_variant_new_boolean(TRUE)), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, nullptr);
+                         g_variant_new("(ssv)", kInterface, "IsEnabled", g_variant_new_boolean(TRUE)),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, nullptr);
   g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
 }
 

@@ -8,6 +8,8 @@ namespace lexorin::platform::atspi {
 
 namespace {
 
+constexpr int kCallTimeoutMs = 1500;
+
 struct Worker {
   GMainContext* context = g_main_context_new();
   std::thread::id id;
@@ -22,7 +24,12 @@ struct Worker {
       id = std::this_thread::get_id();
       // 0: initialised now, 1: already initialised elsewhere in this process.
       ready = atspi_init() <= 1;
-      if (ready) atspi_set_main_context(context);
+      if (ready) {
+        atspi_set_main_context(context);
+        // An application that does not answer holds the capture for at most this long, also
+        // in its first seconds (the library's default then is 15 s).
+        atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs);
+      }
       started.set_value();
       GMainLoop* loop = g_main_loop_new(context, FALSE);
       g_main_loop_run(loop);

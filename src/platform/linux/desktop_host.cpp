@@ -6,6 +6,7 @@
 #include "dravik/dravik.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/linux/active_window.hpp"
+#include "platform/linux/copy_keystroke.hpp"
 #include "platform/linux/linux_bridge.hpp"
 #include "platform/selection_reader.hpp"
 #include "shell/clipboard.hpp"
@@ -45,7 +46,11 @@ class DesktopHost final : public dravik::Host {
   void wait_for_keys_released(std::chrono::milliseconds limit) override { wait_until_keys_released(limit); }
 
   std::expected<void, std::string> send_copy_keystroke() override {
-    auto sent = LinuxBridge().send_key_event(kKeyC, kFlagCommand);
+    const auto active = active_window_info();
+    if (!active) return std::unexpected("No active window found");
+    const auto keystroke = copy_keystroke_for(active->window_class.value_or(""));
+    if (!keystroke) return std::unexpected("The active window has no copy keystroke");
+    auto sent = LinuxBridge().send_key_event(keystroke->key_code, keystroke->flags);
     if (!sent) return std::unexpected(sent.error().display());
     return {};
   }

@@ -1,13 +1,14 @@
 // Virtual key codes and event-flag bits of the keystrokes the core sends, as X keysyms.
 #pragma once
 
-#include <X11/X.h>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace lexorin::platform::keymap {
+
+// An X keysym (the headers of X11 are kept out of this one: their macros clash).
+using KeySym = unsigned long;
 
 // The keysym of a virtual key code of the ANSI layout; none for a code without one.
 std::optional<KeySym> keysym_for(std::uint16_t key_code);

@@ -52,7 +52,8 @@ CaptureResult<void> LinuxBridge::send_key_event(std::uint16_t key_code, std::uin
   x11::Connection x;
   if (!x) return std::unexpected(no_display());
   int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(x.get(), &event_base, &error_base, &major, &minor)) return std::unexpected(no_display());
+  if (!XTestQueryExtension(x.get(), &event_base, &error_base, &major, &minor))
+    return std::unexpected(no_display());
 
   const auto keysym = keymap::keysym_for(key_code);
   const KeyCode key = keysym ? XKeysymToKeycode(x.get(), *keysym) : 0;
@@ -68,7 +69,8 @@ CaptureResult<void> LinuxBridge::send_key_event(std::uint16_t key_code, std::uin
   std::this_thread::sleep_for(kKeyGap);
   XTestFakeKeyEvent(x.get(), key, False, CurrentTime);
   XTestFakeKeyEvent(x.get(), key, False, CurrentTime);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) XTestFakeKeyEvent(x.get(), *it, False, CurrentTime);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+    XTestFakeKeyEvent(x.get(), *it, False, CurrentTime);
   XSync(x.get(), False);
   return {};
 }
@@ -104,7 +106,8 @@ CaptureResult<void> LinuxBridge::activate_app_by_bundle_id(const std::string& bu
   ::Window target = None;
   for (auto it = windows.rbegin(); it != windows.rend() && target == None; ++it)
     if (x11::window_class(x, *it) == bundle_id) target = *it;
-  if (target == None) return std::unexpected(CaptureError::not_available("No running app with that bundle ID"));
+  if (target == None)
+    return std::unexpected(CaptureError::not_available("No running app with that bundle ID"));
 
   x11::ErrorTrap trap(x.get());
   XEvent event{};
@@ -115,7 +118,8 @@ CaptureResult<void> LinuxBridge::activate_app_by_bundle_id(const std::string& bu
   event.xclient.data.l[0] = 2;  // a request on the user's behalf, like a pager's
   event.xclient.data.l[1] = static_cast<long>(x11::server_time(x));
   event.xclient.data.l[2] = 0;
-  const Status sent = XSendEvent(x.get(), x.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  const Status sent =
+      XSendEvent(x.get(), x.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   if (trap.failed() || !sent) return std::unexpected(CaptureError::unknown("Failed to activate app"));
   return {};
 }

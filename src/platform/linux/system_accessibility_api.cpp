@@ -3,13 +3,14 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 #include "platform/ax_api_trait.hpp"
 #include "platform/linux/a11y_status.hpp"
-#include "platform/linux/atspi_thread.hpp"
 #include "platform/linux/active_window.hpp"
+#include "platform/linux/atspi_thread.hpp"
 
 namespace lexorin::platform::ax_api_trait {
 
@@ -19,6 +20,8 @@ namespace {
 // the bounds only keep a pathological one from holding the capture.
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNodes = 4000;
+// An application that stops answering costs each call its time-out; the whole search stops here.
+constexpr auto kSearchLimit = std::chrono::seconds(4);
 
 struct Unref {
   void operator()(gpointer p) const {
@@ -39,7 +42,9 @@ struct GFree {
   void operator()(gpointer p) const { g_free(p); }
 };
 
-AtspiAccessible* as_accessible(const Element& element) { return static_cast<AtspiAccessible*>(element.get()); }
+AtspiAccessible* as_accessible(const Element& element) {
+  return static_cast<AtspiAccessible*>(element.get());
+}
 
 bool has_state(AtspiAccessible* accessible, AtspiStateType state) {
   Ref<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
@@ -48,12 +53,13 @@ bool has_state(AtspiAccessible* accessible, AtspiStateType state) {
 
 // The deepest descendant (or the node itself) in the focused state.
 struct FocusSearch {
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kSearchLimit;
   int visited = 0;
   AtspiAccessible* best = nullptr;  // owned
   int best_depth = -1;
 
   void walk(AtspiAccessible* node, int depth) {
-    if (depth > kMaxDepth || ++visited > kMaxNodes) return;
+    if (depth > kMaxDepth || ++visited > kMaxNodes || std::chrono::steady_clock::now() > deadline) return;
     if (depth > best_depth && has_state(node, ATSPI_STATE_FOCUSED)) {
       if (best) g_object_unref(best);
       best = static_cast<AtspiAccessible*>(g_object_ref(node));
@@ -104,6 +110,10 @@ AtspiAccessible* find_focused(AtspiAccessible* desktop, std::optional<long> pid)
   const bool matched = !matching.empty();
   auto& candidates = matched ? matching : apps;
   for (auto& app : candidates) {
+    // States and children are read fresh: the cache follows events, which may lag just
+    // behind the focus change that came right before the capture.
+    atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
+    atspi_accessible_clear_cache(app.get());
     auto windows = children(app.get());
     std::vector<AtspiAccessible*> active;
     for (auto& w : windows)
@@ -224,8 +234,7 @@ std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& eleme
   if (!element || name != "AXFocusedUIElement" || !atspi::available()) return std::nullopt;
   const auto active = active_window_info();
   const std::optional<long> pid = active ? active->pid : std::nullopt;
-  Element focused =
-      atspi::run([&] { return atspi::adopt(find_focused(as_accessible(element), pid)); });
+  Element focused = atspi::run([&] { return atspi::adopt(find_focused(as_accessible(element), pid)); });
   if (!focused) return std::nullopt;
   return focused;
 }

@@ -85,14 +85,15 @@ Connection::~Connection() {
 
 Atom Connection::atom(const char* name) const { return XInternAtom(display_, name, False); }
 
-
 std::optional<::Window> active_window(const Connection& x) {
-  if (has_property(x, x.root(), "_NET_ACTIVE_WINDOW")) {
+  // A window manager that keeps the property is the authority, also before it has set it.
+  if (has_property(x, x.root(), "_NET_ACTIVE_WINDOW") ||
+      has_property(x, x.root(), "_NET_SUPPORTING_WM_CHECK")) {
     const auto active = cardinal_property(x, x.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     if (active.empty() || active[0] == None) return std::nullopt;
     return static_cast<::Window>(active[0]);
   }
-  // No window manager keeps the property: walk the input focus up to its top-level window.
+  // No window manager: walk the input focus up to its top-level window.
   ::Window focus = None;
   int revert = 0;
   XGetInputFocus(x.get(), &focus, &revert);
@@ -148,10 +149,12 @@ std::vector<::Window> client_windows_by_stacking(const Connection& x) {
 Time server_time(const Connection& x) {
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
-  const ::Window probe =
-      XCreateWindow(x.get(), x.root(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+  ErrorTrap trap(x.get());
+  const ::Window probe = XCreateWindow(x.get(), x.root(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                       CWEventMask, &attributes);
   const Atom stamp = x.atom("_LEXORIN_TIMESTAMP");
   XChangeProperty(x.get(), probe, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  if (trap.failed()) return CurrentTime;  // no window, so no event to wait for
   XEvent event{};
   XWindowEvent(x.get(), probe, PropertyChangeMask, &event);
   XDestroyWindow(x.get(), probe);

@@ -13,12 +13,13 @@ export interface SelectionContext {
   text: string;
   editable: boolean;
   source_app?: string;
-  capture_method: "accessibility" | "clipboard_fallback";
+  /** Always sent by the core; absent in the context the panel makes up for an opening without a selection. */
+  capture_method?: "accessibility" | "clipboard_fallback";
   capture_error?: "permission_denied" | "timeout" | "not_available" | "empty";
 }
 
 export interface ShortcutTriggeredPayload {
-  error: string;
+  error: string | null;
 }
 
 export interface ActionInfo {

@@ -1,0 +1,16 @@
+# The shell in real windows: the real configuration and embedded pages on a
+# private X desktop, driven by tests/programs/shell_probe.
+foreach(check page_loads get_settings_defaults rejected_calls capability events window_operations
+              main_thread_order exit_writes_stores)
+  add_test(NAME shell.${check}
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:shell_probe> ${check})
+  # A logging call that the capability refused must leave no trace.
+  set_tests_properties(shell.${check} PROPERTIES LABELS desktop TIMEOUT 120
+                       FAIL_REGULAR_EXPRESSION "PROBE-LOG-MARKER;FAIL ")
+endforeach()
+
+# The shipped executable itself, as a user starts it.
+add_test(NAME shell.lexorin_starts
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts.sh
+                 $<TARGET_FILE:lexorin>)
+set_tests_properties(shell.lexorin_starts PROPERTIES LABELS desktop TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")

@@ -1,0 +1,196 @@
+#include "shell/store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "support/temp_dir.hpp"
+
+namespace lexorin::shell {
+namespace {
+
+using lexorin::testing::read_text;
+using lexorin::testing::TempDir;
+using lexorin::testing::write_text;
+namespace fs = std::filesystem;
+
+std::vector<std::string> files_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Store, OpensEmptyOnAnythingButAnObject) {
+  TempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"invalid", "{\"settings\": "},
+      {"array", R"(["a", "b", "c", "d"])"},
+      {"string", R"("text")"},
+      {"number", "5"},
+      {"null", "null"},
+      {"empty", ""},
+      {"binary", std::string("\xff\xfe\x00{", 4)},
+  };
+  for (const auto& [name, text] : cases) {
+    write_text(dir.path() / name, text);
+    Store store(dir.path() / name);
+    EXPECT_EQ(store.snapshot(), nlohmann::json::object()) << name;
+    // Reading never writes: the file is untouched until a save.
+    EXPECT_EQ(read_text(dir.path() / name), text) << name;
+  }
+  Store missing(dir.path() / "missing.json");
+  EXPECT_EQ(missing.snapshot(), nlohmann::json::object());
+  EXPECT_FALSE(fs::exists(dir.path() / "missing.json"));
+  Store folder(dir.path());  // a directory cannot be read as a file
+  EXPECT_EQ(folder.snapshot(), nlohmann::json::object());
+}
+
+TEST(Store, SavesPrettyWithTwoSpacesAndKeepsOtherKeys) {
+  TempDir dir;
+  write_text(dir.path() / "s.json", R"({"zeta": [1, 2], "alpha": {"b": true}})");
+  Store store(dir.path() / "s.json");
+  EXPECT_EQ(store.get("zeta"), nlohmann::json({1, 2}));
+  store.set("middle", "x");
+  ASSERT_TRUE(store.save());
+  EXPECT_EQ(
+      read_text(dir.path() / "s.json"),
+      "{\n  \"alpha\": {\n    \"b\": true\n  },\n  \"middle\": \"x\",\n  \"zeta\": [\n    1,\n    2\n  ]\n}");
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"s.json"});
+}
+
+TEST(Store, SaveCreatesTheFolderAndAnEmptyObject) {
+  TempDir dir;
+  Store store(dir.path() / "nested" / "data" / "s.json");
+  ASSERT_TRUE(store.save());
+  EXPECT_EQ(read_text(dir.path() / "nested" / "data" / "s.json"), "{}");
+}
+
+TEST(Store, QueriesAndChanges) {
+  TempDir dir;
+  Store store(dir.path() / "s.json");
+  store.set("a", 1);
+  store.set("b", nullptr);
+  EXPECT_TRUE(store.has("b"));
+  EXPECT_EQ(store.get("b"), nlohmann::json(nullptr));
+  EXPECT_EQ(store.get("c"), std::nullopt);
+  EXPECT_TRUE(store.erase("a"));
+  EXPECT_FALSE(store.erase("a"));
+  store.clear();
+  EXPECT_EQ(store.snapshot(), nlohmann::json::object());
+  write_text(dir.path() / "s.json", R"({"from": "disk"})");
+  store.reload();
+  EXPECT_EQ(store.get("from"), nlohmann::json("disk"));
+}
+
+// A save that dies before its rename (here: the file-size limit cuts the
+// write short, as a full disk would) leaves the old file whole.
+TEST(Store, InterruptedSaveLeavesTheOldFileIntact) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  const std::string old = R"({"settings": {"global_shortcut": "Alt+Space"}})";
+  write_text(file, old);
+  Store store(file);
+  store.set("big", std::string(64 * 1024, 'x'));
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto result = store.save();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, previous);
+
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find(file.string()), std::string::npos) << result.error();
+  EXPECT_EQ(read_text(file), old);
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"settings.json"}) << "no temporary file is left";
+  // The value stays in memory, and the next save writes it.
+  ASSERT_TRUE(store.save());
+  EXPECT_EQ(nlohmann::json::parse(read_text(file))["big"].get<std::string>().size(), 64u * 1024);
+}
+
+// A temporary file left by a save killed before its rename is never read.
+TEST(Store, StaleTemporaryFileIsIgnored) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  write_text(file, R"({"kept": 1})");
+  write_text(dir.path() / "settings.json.tmp-Ab12Cd", R"({"half": )");
+  Store store(file);
+  EXPECT_EQ(store.snapshot(), nlohmann::json({{"kept", 1}}));
+  ASSERT_TRUE(store.save());
+  EXPECT_EQ(read_text(file), "{\n  \"kept\": 1\n}");
+}
+
+TEST(Store, ConcurrentSetsAndSavesLeaveAValidFile) {
+  TempDir dir;
+  Store store(dir.path() / "s.json");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        store.set("k" + std::to_string(t), i);
+        ASSERT_TRUE(store.save());
+      }
+    });
+  for (auto& t : threads) t.join();
+  ASSERT_TRUE(store.save());
+  const auto saved = nlohmann::json::parse(read_text(dir.path() / "s.json"));
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(saved["k" + std::to_string(t)], 19);
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"s.json"});
+}
+
+TEST(StoreCollection, SameNameSameStoreAndPlainNamesOnly) {
+  TempDir dir;
+  StoreCollection stores(dir.path());
+  auto a = stores.open("settings.json");
+  auto b = stores.open("settings.json");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->get(), b->get());
+  for (const char* bad : {"", ".", "..", "../x.json", "a/b.json", "/etc/passwd"})
+    EXPECT_FALSE(stores.open(bad)) << bad;
+}
+
+TEST(StoreCollection, SaveAllWritesEveryOpenStore) {
+  TempDir dir;
+  StoreCollection stores(dir.path());
+  (*stores.open("one.json"))->set("x", 1);
+  ASSERT_TRUE(stores.open("two.json"));
+  stores.save_all();
+  EXPECT_EQ(read_text(dir.path() / "one.json"), "{\n  \"x\": 1\n}");
+  EXPECT_EQ(read_text(dir.path() / "two.json"), "{}");
+}
+
+TEST(StoreCollection, UnresolvedDataFolderIsAnError) {
+  StoreCollection stores{fs::path()};
+  auto opened = stores.open("settings.json");
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), "the application data directory could not be resolved");
+}
+
+TEST(AppDataDir, FollowsXdgThenHome) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string xdg_saved = xdg ? xdg : "", home_saved = home ? home : "";
+
+  setenv("XDG_DATA_HOME", "/data", 1);
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(app_data_dir("app.lexorin.main"), fs::path("/data/app.lexorin.main"));
+  setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+  EXPECT_EQ(app_data_dir("app.lexorin.main"), fs::path("/home/u/.local/share/app.lexorin.main"));
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(app_data_dir("app.lexorin.main"), fs::path("/home/u/.local/share/app.lexorin.main"));
+  unsetenv("HOME");
+  EXPECT_EQ(app_data_dir("app.lexorin.main"), fs::path());
+
+  if (xdg) setenv("XDG_DATA_HOME", xdg_saved.c_str(), 1);
+  if (home) setenv("HOME", home_saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace lexorin::shell

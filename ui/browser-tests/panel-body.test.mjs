@@ -1,0 +1,292 @@
+// The panel body in Chromium, against the fake native shell: a full streamed
+// run, reordering by keyboard and pointer, and screenshots of its states.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import { join } from "node:path";
+import { build } from "vite";
+import { cleanup, launch, serve, uiDir, workDir } from "./support.mjs";
+
+// A page of its own: the panel window's page with the full panel body in
+// the lifecycle's slot and the fake shell installed first.
+const harness = "browser-tests/panel-body/index.html";
+
+const ACTIONS = [
+  { key: "fix", label: "Fix Grammar", icon: "spellcheck" },
+  { key: "shorter", label: "Shorter", icon: "compress" },
+  { key: "formal", label: "Formal", icon: "business_center" },
+];
+const CONTEXT = {
+  text: "their going to the libary tomorow",
+  editable: true,
+  source_app: "org.gnome.TextEditor",
+  capture_method: "accessibility",
+};
+
+let dir;
+let server;
+let context;
+let shotsDir;
+
+before(async () => {
+  dir = await workDir();
+  const outDir = join(dir, "dist");
+  await build({
+    configFile: join(uiDir, "vite.config.ts"),
+    root: uiDir,
+    logLevel: "warn",
+    build: { outDir, emptyOutDir: true, rolldownOptions: { input: join(uiDir, harness) } },
+  });
+  server = await serve(outDir);
+  context = await launch(join(dir, "profile"));
+  shotsDir = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
+  await mkdir(shotsDir, { recursive: true });
+});
+
+after(async () => {
+  await context?.close();
+  await server?.close();
+  if (dir) await cleanup(dir);
+});
+
+/**
+ * Loads the page, sets the fake's answers, and opens the panel with a
+ * selection. `actionsError` makes `get_actions` fail with that text;
+ * `streamError` makes `stream_llm_action` fail.
+ */
+async function openPanel({ actions = ACTIONS, actionsError, streamError, theme = "light" } = {}) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${server.origin}/${harness}`);
+  await page.evaluate(
+    ({ actions, actionsError, streamError }) => {
+      const shell = window.fakeShell;
+      shell.handle("get_actions", () => {
+        if (actionsError) throw actionsError;
+        return actions;
+      });
+      shell.handle("stream_llm_action", () => {
+        if (streamError) throw streamError;
+        return null;
+      });
+      for (const cmd of ["cancel_llm_stream", "replace_in_source", "open_settings", "login"]) {
+        shell.handle(cmd, () => null);
+      }
+    },
+    { actions, actionsError, streamError },
+  );
+  // The theme arrives the way a change in the settings window reaches the panel.
+  await page.waitForFunction(() => window.fakeShell.listenerCount("appearance-changed") > 0);
+  await page.evaluate((theme) => window.fakeShell.emit("appearance-changed", theme), theme);
+  await page.waitForFunction(() => window.fakeShell.listenerCount("shortcut-triggered-with-text") > 0);
+  await page.evaluate((ctx) => window.fakeShell.emit("shortcut-triggered-with-text", ctx), CONTEXT);
+  await page.waitForSelector('[data-testid="panel"]');
+  await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, theme === "dark");
+  return { page, errors };
+}
+
+const toolbarOrder = (page) =>
+  page.$$eval('[data-testid="toolbar"] button[data-action-id]', (buttons) => buttons.map((b) => b.dataset.actionId));
+const tracked = (page, event) =>
+  page.evaluate((event) => window.fakeShell.tracked().filter(([e]) => e === event).map(([, d]) => d), event);
+const lastRequestId = (page) =>
+  page.evaluate(() => window.fakeShell.callsOf("stream_llm_action").at(-1)?.args.requestId);
+const emitChunk = (page, payload) =>
+  page.evaluate((payload) => window.fakeShell.emit("llm-chunk", payload), payload);
+
+async function waitForActions(page, count = ACTIONS.length) {
+  await page.waitForFunction(
+    (count) => document.querySelectorAll('[data-testid="toolbar"] button[data-action-id]').length === count,
+    count,
+  );
+  await page.waitForSelector('[data-testid="overflow-toggle"]:not([disabled])');
+}
+
+async function shoot(page, name) {
+  // Let the fonts arrive and the entry animations finish before the picture.
+  await page.evaluate(() => document.fonts.ready);
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: join(shotsDir, `panel-body-${name}.png`), omitBackground: true });
+}
+
+async function streamPieces(page, pieces) {
+  const requestId = await lastRequestId(page);
+  for (const token of pieces) await emitChunk(page, { request_id: requestId, done: false, token });
+  return requestId;
+}
+
+test("a full run: Ctrl+1 streams the result from llm-chunk events, Ctrl+E replaces the selection", async () => {
+  const { page, errors } = await openPanel();
+  await waitForActions(page);
+  await page.keyboard.press("Control+1");
+  await page.waitForFunction(() => window.fakeShell.callsOf("stream_llm_action").length === 1);
+  const requestId = await streamPieces(page, ["They're ", "going to ", "the library ", "tomorrow."]);
+  await page.waitForFunction(
+    () => document.querySelector("textarea").value === "They're going to the library tomorrow.",
+  );
+  assert.equal(await page.isDisabled('[data-testid="toolbar"] button[data-action-id="fix"]'), true);
+  await emitChunk(page, { request_id: requestId, done: true, cancelled: false });
+  await page.waitForSelector('[data-testid="toolbar"] button[data-action-id="fix"]:not([disabled])');
+  assert.match(await page.textContent('[data-testid="word-count"]'), /^6 WORDS$/);
+  await page.keyboard.press("Control+e");
+  await page.waitForFunction(() => window.fakeShell.callsOf("hide_app").length === 1);
+  const replaced = await page.evaluate(() => window.fakeShell.callsOf("replace_in_source").map((c) => c.args));
+  assert.deepEqual(replaced, [{ text: "They're going to the library tomorrow." }]);
+  const [triggered] = await tracked(page, "action_triggered");
+  assert.deepEqual(Object.keys(triggered), [
+    "action_id",
+    "request_id",
+    "input_method",
+    "text_chars",
+    "position",
+    "from_overflow",
+  ]);
+  assert.equal(triggered.input_method, "keyboard");
+  assert.equal((await tracked(page, "panel_closed"))[0].close_method, "replace");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+describe("reordering the overflow list", () => {
+  async function openList(page) {
+    await page.click('[data-testid="overflow-toggle"]');
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-testid="overflow-list"]')).opacity === "1");
+  }
+
+  test("by keyboard: Space picks the row up, ArrowDown moves it, Space drops it", async () => {
+    const { page } = await openPanel({ actions: ACTIONS.slice(0, 2) });
+    await waitForActions(page, 2);
+    await openList(page);
+    const handle = page.locator('[data-testid="overflow-list"] li[data-action-id="fix"] [data-testid="drag-handle"]');
+    await handle.focus();
+    // Escape cancels a keyboard drag and leaves the panel open.
+    await page.keyboard.press("Space");
+    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
+    await page.waitForTimeout(50);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    assert.equal(await page.isVisible('[data-testid="panel"]'), true);
+    assert.deepEqual(await toolbarOrder(page), ["fix", "shorter"]);
+    await handle.focus();
+    await page.keyboard.press("Space");
+    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
+    await page.waitForTimeout(50);
+    await page.keyboard.press("ArrowDown");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="toolbar"] button[data-action-id]')?.dataset.actionId === "shorter",
+    );
+    assert.deepEqual(await toolbarOrder(page), ["shorter", "fix"]);
+    assert.deepEqual(await tracked(page, "actions_reordered"), [
+      { first_action: "shorter", second_action: "fix", third_action: null },
+    ]);
+    assert.equal(await page.evaluate(() => window.fakeShell.callsOf("hide_app").length), 0);
+    await page.close();
+  });
+
+  test("by pointer: dragging the last row's handle onto the first row moves it to the top", async () => {
+    const { page } = await openPanel();
+    await waitForActions(page);
+    await openList(page);
+    const from = await page
+      .locator('[data-testid="overflow-list"] li[data-action-id="formal"] [data-testid="drag-handle"]')
+      .boundingBox();
+    const to = await page.locator('[data-testid="overflow-list"] li[data-action-id="fix"]').boundingBox();
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from.x + from.width / 2, to.y + to.height / 2 - 4, { steps: 12 });
+    await page.waitForTimeout(100);
+    await page.mouse.up();
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="toolbar"] button[data-action-id]')?.dataset.actionId === "formal",
+    );
+    assert.deepEqual(await toolbarOrder(page), ["formal", "fix", "shorter"]);
+    assert.deepEqual(await tracked(page, "actions_reordered"), [
+      { first_action: "formal", second_action: "fix", third_action: "shorter" },
+    ]);
+    // The drop ran no action.
+    assert.equal(await page.evaluate(() => window.fakeShell.callsOf("stream_llm_action").length), 0);
+    await page.close();
+  });
+
+  test("opening the list scrolls the first of the cut-off buttons to its top", async () => {
+    const many = Array.from({ length: 9 }, (_, i) => ({ key: `a${i + 1}`, label: `Action number ${i + 1}`, icon: "bolt" }));
+    const { page } = await openPanel({ actions: many });
+    await waitForActions(page, 9);
+    // A plain wheel over the bar scrolls the row sideways.
+    const toolbar = await page.locator('[data-testid="toolbar"]').boundingBox();
+    await page.mouse.move(toolbar.x + 100, toolbar.y + toolbar.height / 2);
+    await page.mouse.wheel(0, 120);
+    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft > 0);
+    await page.mouse.wheel(0, -1000);
+    await page.waitForFunction(() => document.querySelector('[data-testid="toolbar"] > div').scrollLeft === 0);
+    // Text widths settle once the fonts are in.
+    await page.evaluate(() => document.fonts.ready);
+    const firstHidden = await page.evaluate(() => {
+      const row = document.querySelector('[data-testid="toolbar"] > div').getBoundingClientRect();
+      const buttons = [...document.querySelectorAll('[data-testid="toolbar"] button[data-action-id]')];
+      return buttons.find((b) => {
+        const box = b.getBoundingClientRect();
+        return (box.left + box.right) / 2 > row.right;
+      })?.dataset.actionId;
+    });
+    assert.ok(firstHidden, "some buttons lie beyond the row's end");
+    await openList(page);
+    await page.waitForFunction(
+      (id) => {
+        const list = document.querySelector('[data-testid="overflow-list"]');
+        const row = list.querySelector(`li[data-action-id="${id}"]`);
+        return Math.abs(row.getBoundingClientRect().top - list.getBoundingClientRect().top) <= 1;
+      },
+      firstHidden,
+      { timeout: 5000 },
+    );
+    await page.close();
+  });
+});
+
+describe("screenshots", () => {
+  for (const theme of ["light", "dark"]) {
+    test(`${theme}: idle and streaming`, async () => {
+      const { page, errors } = await openPanel({ theme });
+      await waitForActions(page);
+      await shoot(page, `idle-${theme}`);
+      await page.click('[data-testid="overflow-toggle"]');
+      await shoot(page, `overflow-open-${theme}`);
+      await page.click('[data-testid="overflow-toggle"]');
+      await page.click('[data-testid="toolbar"] button[data-action-id="formal"]');
+      await page.waitForFunction(() => window.fakeShell.callsOf("stream_llm_action").length === 1);
+      await streamPieces(page, ["They are going ", "to the library tomorrow, ", "as planned"]);
+      await page.waitForSelector("text=Generating...");
+      await shoot(page, `streaming-${theme}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+
+    test(`${theme}: the sign-in prompt`, async () => {
+      const { page } = await openPanel({ theme, actionsError: "Not signed in: unauthenticated" });
+      await page.waitForSelector("text=Sign in to continue");
+      await shoot(page, `sign-in-${theme}`);
+      await page.close();
+    });
+
+    test(`${theme}: Connection Lost`, async () => {
+      const { page } = await openPanel({ theme, actionsError: "Request failed: connection refused" });
+      await page.waitForSelector("text=Connection Lost");
+      await shoot(page, `connection-lost-${theme}`);
+      await page.close();
+    });
+
+    test(`${theme}: the error banner`, async () => {
+      const { page } = await openPanel({ theme, streamError: "The service is busy. Try again in a minute." });
+      await waitForActions(page);
+      await page.click('[data-testid="toolbar"] button[data-action-id="fix"]');
+      await page.waitForSelector('[role="alert"]');
+      await shoot(page, `banner-${theme}`);
+      await page.close();
+    });
+  }
+});

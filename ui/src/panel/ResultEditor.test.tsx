@@ -1,0 +1,180 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { createRef } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { SelectionContext } from "../bridge";
+import { applyAppearance } from "../hooks/applyAppearance";
+import { installFakeScheme, type FakeScheme } from "../test/fakeMatchMedia";
+import { ResultEditor, type ResultEditorHandle } from "./ResultEditor";
+import { SHADOW_GRADIENTS, shadowsFor } from "./scrollShadows";
+import { TextProvider, useTextContext, type TextContextValue } from "./text";
+
+let scheme: FakeScheme | undefined;
+afterEach(() => {
+  scheme?.restore();
+  document.documentElement.classList.remove("dark");
+  vi.useRealTimers();
+});
+
+describe("shadowsFor", () => {
+  it.each([
+    ["content fits", { scrollTop: 0, clientHeight: 100, scrollHeight: 100 }, false, false],
+    ["scrollable, at the top", { scrollTop: 0, clientHeight: 100, scrollHeight: 300 }, false, true],
+    ["8 px from the top", { scrollTop: 8, clientHeight: 100, scrollHeight: 300 }, false, true],
+    ["9 px from the top", { scrollTop: 9, clientHeight: 100, scrollHeight: 300 }, true, true],
+    ["3 px above the bottom", { scrollTop: 197, clientHeight: 100, scrollHeight: 300 }, true, true],
+    ["2 px above the bottom", { scrollTop: 198, clientHeight: 100, scrollHeight: 300 }, true, false],
+    ["at the bottom", { scrollTop: 200, clientHeight: 100, scrollHeight: 300 }, true, false],
+  ])("%s", (_, metrics, top, bottom) => {
+    expect(shadowsFor(metrics)).toEqual({ top, bottom });
+  });
+});
+
+const selection: SelectionContext = { text: "hello", editable: false, capture_method: "accessibility" };
+
+function renderEditor(isStreaming = false) {
+  const model: { current?: TextContextValue } = {};
+  const editor = createRef<ResultEditorHandle>();
+  function Probe() {
+    model.current = useTextContext();
+    return null;
+  }
+  const tree = (streaming: boolean) => (
+    <TextProvider selectionCtx={selection}>
+      <Probe />
+      <ResultEditor isStreaming={streaming} ref={editor} />
+    </TextProvider>
+  );
+  const view = render(tree(isStreaming));
+  const area = screen.getByPlaceholderText("Paste text or type command...") as HTMLTextAreaElement;
+  return {
+    area,
+    model: () => model.current!,
+    editor,
+    setStreaming: (streaming: boolean) => view.rerender(tree(streaming)),
+  };
+}
+
+/** The form the style declaration gives back for a background image. */
+function asStyled(image: string): string {
+  const probe = document.createElement("div");
+  probe.style.backgroundImage = image;
+  return probe.style.backgroundImage;
+}
+
+function expectGradients(theme: "light" | "dark") {
+  expect(screen.getByTestId("shadow-top").style.backgroundImage).toBe(asStyled(SHADOW_GRADIENTS[theme].top));
+  expect(screen.getByTestId("shadow-bottom").style.backgroundImage).toBe(
+    asStyled(SHADOW_GRADIENTS[theme].bottom),
+  );
+}
+
+function setMetrics(area: HTMLTextAreaElement, clientHeight: number, scrollHeight: number) {
+  Object.defineProperty(area, "clientHeight", { configurable: true, value: clientHeight });
+  Object.defineProperty(area, "scrollHeight", { configurable: true, value: scrollHeight });
+}
+
+const opacity = (id: string) => screen.getByTestId(id).style.opacity;
+
+describe("ResultEditor", () => {
+  it("shows the model's text, focused, with the text-area settings", () => {
+    const { area } = renderEditor();
+    expect(area.value).toBe("hello");
+    expect(document.activeElement).toBe(area);
+    expect(area.readOnly).toBe(false);
+    expect(area.getAttribute("autocomplete")).toBe("off");
+    expect(area.getAttribute("autocorrect")).toBe("off");
+    expect(area.getAttribute("autocapitalize")).toBe("off");
+    expect(area.getAttribute("spellcheck")).toBe("false");
+    expect(area).toHaveClass("custom-textarea");
+    expect(screen.queryByText("Generating...")).toBeNull();
+  });
+
+  it("shows typing at once and commits it to the model one pause later", () => {
+    vi.useFakeTimers();
+    const { area, model } = renderEditor();
+    fireEvent.change(area, { target: { value: "hello w" } });
+    fireEvent.change(area, { target: { value: "hello world" } });
+    expect(area.value).toBe("hello world");
+    expect(model().text).toBe("hello");
+    act(() => vi.advanceTimersByTime(300));
+    expect(model().text).toBe("hello world");
+    expect(model().history).toEqual(["hello", "hello world"]);
+  });
+
+  it("follows the model's text when it changes", () => {
+    const { area, model } = renderEditor();
+    act(() => model().setTextWithHistory("replaced"));
+    expect(area.value).toBe("replaced");
+    act(() => model().undo());
+    expect(area.value).toBe("hello");
+  });
+
+  it("is read-only with the streaming line while streaming", () => {
+    const { area } = renderEditor(true);
+    expect(area.readOnly).toBe(true);
+    expect(screen.getByRole("status")).toHaveTextContent("Generating...");
+  });
+
+  it("selects the whole text through its handle", () => {
+    const { area, editor } = renderEditor();
+    act(() => editor.current!.selectAll());
+    expect(area.selectionStart).toBe(0);
+    expect(area.selectionEnd).toBe(5);
+  });
+
+  it("shows the shadows by scroll position", () => {
+    const { area } = renderEditor();
+    expect(opacity("shadow-top")).toBe("0");
+    expect(opacity("shadow-bottom")).toBe("0");
+
+    setMetrics(area, 100, 300);
+    area.scrollTop = 8;
+    fireEvent.scroll(area);
+    expect(opacity("shadow-top")).toBe("0");
+    expect(opacity("shadow-bottom")).toBe("1");
+
+    area.scrollTop = 9;
+    fireEvent.scroll(area);
+    expect(opacity("shadow-top")).toBe("1");
+
+    area.scrollTop = 198;
+    fireEvent.scroll(area);
+    expect(opacity("shadow-bottom")).toBe("0");
+
+    setMetrics(area, 300, 300);
+    act(() => {
+      window.dispatchEvent(new Event("resize"));
+    });
+    expect(opacity("shadow-top")).toBe("0");
+    expect(opacity("shadow-bottom")).toBe("0");
+  });
+
+  it("pulses the bottom shadow only while streaming and shown", () => {
+    const { area, setStreaming } = renderEditor(false);
+    setMetrics(area, 100, 300);
+    fireEvent.scroll(area);
+    expect(screen.getByTestId("shadow-bottom")).not.toHaveClass("animate-pulse");
+    setStreaming(true);
+    expect(screen.getByTestId("shadow-bottom")).toHaveClass("animate-pulse");
+    expect(area.readOnly).toBe(true);
+    area.scrollTop = 200;
+    fireEvent.scroll(area);
+    expect(screen.getByTestId("shadow-bottom")).not.toHaveClass("animate-pulse");
+  });
+
+  it("uses the light gradients when the app is light while the system is dark", () => {
+    scheme = installFakeScheme(true);
+    applyAppearance("light");
+    renderEditor();
+    expectGradients("light");
+  });
+
+  it("switches to the dark gradients when the root turns dark", async () => {
+    renderEditor();
+    await act(async () => {
+      applyAppearance("dark");
+      await Promise.resolve();
+    });
+    expectGradients("dark");
+  });
+});

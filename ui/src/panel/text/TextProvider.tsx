@@ -1,0 +1,102 @@
+import { debounce } from "lodash-es";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { SelectionContext } from "../../bridge";
+import { TextContext, type TextContextValue } from "./context";
+import { back, current, forward, initialHistory, overwrite, push, emptyHistory, type History } from "./history";
+
+/** Typing becomes one undo entry per pause of this length. */
+export const TYPING_PAUSE_MS = 300;
+
+interface TextProviderProps {
+  selectionCtx: SelectionContext;
+  children?: ReactNode;
+}
+
+/**
+ * The panel's one text with its undo history. The history is also kept in a
+ * ref, read and written first, so several operations in one handler build on
+ * one another instead of on the last render.
+ */
+export function TextProvider({ selectionCtx, children }: TextProviderProps) {
+  const [text, setText] = useState(selectionCtx.text);
+  const [history, setHistoryState] = useState<History>(() => initialHistory(selectionCtx.text));
+  const historyRef = useRef(history);
+
+  const commit = useCallback((next: History) => {
+    historyRef.current = next;
+    setHistoryState(next);
+  }, []);
+
+  const setTextWithHistory = useCallback(
+    (value: string) => {
+      commit(push(historyRef.current, value));
+      setText(value);
+    },
+    [commit],
+  );
+
+  const applyTextWithoutHistory = useCallback(
+    (value: string) => {
+      setText(value);
+      commit(overwrite(historyRef.current, value));
+    },
+    [commit],
+  );
+
+  const move = useCallback(
+    (next: History) => {
+      if (next === historyRef.current) return;
+      commit(next);
+      setText(current(next) ?? "");
+    },
+    [commit],
+  );
+
+  const undo = useCallback((drop = false) => move(back(historyRef.current, drop)), [move]);
+  const redo = useCallback(() => move(forward(historyRef.current)), [move]);
+  const resetHistory = useCallback(() => commit(emptyHistory), [commit]);
+
+  const throttledSetTextWithHistory = useMemo(
+    () => debounce(setTextWithHistory, TYPING_PAUSE_MS),
+    [setTextWithHistory],
+  );
+  // A commit still pending when the panel closes goes with it.
+  useEffect(() => () => throttledSetTextWithHistory.cancel(), [throttledSetTextWithHistory]);
+
+  const editable = selectionCtx.editable ?? false;
+  const changed = selectionCtx.text !== text;
+  const canCopyResult = !editable && changed;
+  const canRewriteResult = editable && changed;
+
+  const value = useMemo<TextContextValue>(
+    () => ({
+      selectionCtx,
+      text,
+      canCopyResult,
+      canRewriteResult,
+      setTextWithHistory,
+      applyTextWithoutHistory,
+      throttledSetTextWithHistory,
+      undo,
+      redo,
+      resetHistory,
+      history: history.entries,
+      index: history.index,
+    }),
+    [
+      selectionCtx,
+      text,
+      canCopyResult,
+      canRewriteResult,
+      setTextWithHistory,
+      applyTextWithoutHistory,
+      throttledSetTextWithHistory,
+      undo,
+      redo,
+      resetHistory,
+      history,
+    ],
+  );
+
+  return <TextContext.Provider value={value}>{children}</TextContext.Provider>;
+}

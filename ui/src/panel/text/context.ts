@@ -1,0 +1,26 @@
+import { createContext, useContext } from "react";
+import type { SelectionContext } from "../../bridge";
+
+export interface TextContextValue {
+  selectionCtx: SelectionContext;
+  text: string;
+  canCopyResult: boolean;
+  canRewriteResult: boolean;
+  setTextWithHistory: (value: string) => void;
+  applyTextWithoutHistory: (value: string) => void;
+  throttledSetTextWithHistory: (value: string) => void;
+  undo: (drop?: boolean) => void;
+  redo: () => void;
+  resetHistory: () => void;
+  /** The history as the model holds it; for tests and diagnostics. */
+  history: readonly string[];
+  index: number;
+}
+
+export const TextContext = createContext<TextContextValue | null>(null);
+
+export function useTextContext(): TextContextValue {
+  const value = useContext(TextContext);
+  if (!value) throw new Error("useTextContext must be used within a TextProvider");
+  return value;
+}

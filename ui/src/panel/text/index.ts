@@ -1,0 +1,3 @@
+export { TextProvider, TYPING_PAUSE_MS } from "./TextProvider";
+export { useTextContext, type TextContextValue } from "./context";
+export { HISTORY_LIMIT } from "./history";
