@@ -1,5 +1,10 @@
 #include "shell/global_shortcut.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
 #include <mutex>
 #include <optional>
 
@@ -14,12 +19,42 @@ struct GlobalShortcutPlugin::Impl {
   std::shared_ptr<X11Hotkeys> hotkeys;
 };
 
+namespace {
+
+// A key grab does not move the focus, but the server tells the focused window
+// that it went to the grab, and GTK then reports a focus loss: a press of the
+// shortcut would look like the panel losing its focus. Focus changes caused by
+// grabs are therefore dropped, and changes made while a grab lasts (a window
+// manager switching windows on its own key grab) are passed on as plain ones.
+GdkFilterReturn focus_without_grabs(GdkXEvent* raw, GdkEvent*, gpointer) {
+  auto* xev = static_cast<XEvent*>(raw);
+  if (xev->type != GenericEvent || xev->xcookie.data == nullptr) return GDK_FILTER_CONTINUE;
+  if (xev->xcookie.evtype != XI_FocusIn && xev->xcookie.evtype != XI_FocusOut) return GDK_FILTER_CONTINUE;
+  auto* focus = static_cast<XIFocusOutEvent*>(xev->xcookie.data);
+  switch (focus->mode) {
+    case XINotifyGrab:
+    case XINotifyUngrab:
+    case XINotifyPassiveGrab:
+    case XINotifyPassiveUngrab:
+      return GDK_FILTER_REMOVE;
+    case XINotifyWhileGrabbed:
+      focus->mode = XINotifyNormal;
+      return GDK_FILTER_CONTINUE;
+    default:
+      return GDK_FILTER_CONTINUE;
+  }
+}
+
+}  // namespace
+
 GlobalShortcutPlugin::GlobalShortcutPlugin(Handler handler)
     : handler_(std::move(handler)), impl_(std::make_unique<Impl>()) {}
 
 GlobalShortcutPlugin::~GlobalShortcutPlugin() = default;
 
 void GlobalShortcutPlugin::start(const AppHandle& app) {
+  // On the main thread, before any window event is delivered.
+  gdk_window_add_filter(nullptr, focus_without_grabs, nullptr);
   std::lock_guard lock(impl_->mutex);
   impl_->app = app;
 }

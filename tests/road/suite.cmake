@@ -18,3 +18,6 @@ add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FIL
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.startup_shortcut road.tray PROPERTIES LABELS "road;desktop"
                      TIMEOUT 180)
+# The whole road leans on focus changes and first accessibility reads that a machine
+# busy with other desktops slows down a lot: it runs alone.
+set_tests_properties(road.shortcut_to_paste PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
