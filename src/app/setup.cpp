@@ -18,9 +18,11 @@ namespace {
 // definition already carries the skip-taskbar hint, so the setter only succeeds.
 std::expected<void, std::string> set_activation_policy_accessory(const shell::AppHandle&) { return {}; }
 
-// Far outside any monitor, so that the warm-up show is not seen.
+// Far outside any monitor, so that the warm-up show is not seen. It waits for the
+// page to have loaded, so that the show warms the web view and not an empty window.
 constexpr shell::PhysicalPosition kOutOfSight{-20000, -20000};
 constexpr std::chrono::milliseconds kWarmUpPaint{400};
+constexpr std::chrono::milliseconds kWarmUpDelay{1500};
 
 }  // namespace
 
@@ -47,6 +49,7 @@ std::optional<std::string> register_startup_shortcut(const store::AppSettings& l
 void warm_up_panel(shell::AppHandle app) {
   auto window = app.window(kPanelLabel);
   if (!window) return;
+  std::this_thread::sleep_for(kWarmUpDelay);
   (void)window->show();
   // Moved once mapped: the window manager may keep a corner of it on screen.
   (void)window->set_position(kOutOfSight);

@@ -32,7 +32,8 @@ using namespace std::chrono_literals;
 using shell::Json;
 
 std::optional<shell::AppHandle> g_app;
-std::string g_editor;  // path of the road editor
+std::chrono::steady_clock::time_point g_started;  // when the setup step ended
+std::string g_editor;                             // path of the road editor
 
 shell::Window panel() { return *g_app->window(app::kPanelLabel); }
 
@@ -53,7 +54,9 @@ std::string run_output(const std::string& command) {
   return out;
 }
 
-void xdotool(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
+void xdotool(const std::string& args) {
+  ASSERT_EQ(std::system(("timeout 20 xdotool " + args).c_str()), 0) << args;
+}
 
 template <class F>
 bool eventually(F condition, std::chrono::milliseconds limit = 10s) {
@@ -115,7 +118,7 @@ class Editor {
     const std::string line = std::to_string(start) + " " + std::to_string(end) + " " + text + "\n";
     if (::write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
     if (!eventually([&] { return this->text() == text; }, 30s)) return false;
-    std::system("xdotool search --name '^Road Editor$' windowactivate --sync >/dev/null 2>&1");
+    std::system("timeout 10 xdotool search --name '^Road Editor$' windowactivate >/dev/null 2>&1");
     const bool active = eventually(
         [] { return run_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Road Editor"; }, 30s);
     std::this_thread::sleep_for(300ms);
@@ -173,13 +176,14 @@ class Road : public ::testing::Test {
         });
       }
       return null;)");
+    // The start-up warm-up shows the panel out of sight for a moment, a little after the setup step.
+    std::this_thread::sleep_until(g_started + 3s);
+    ASSERT_TRUE(eventually([] { return !panel_visible(); }));
     // The first accessibility read of a session can take seconds; done once here, not in a press.
     ASSERT_TRUE(g_editor_process->hold("warming up", std::nullopt));
     (void)shell::evaluate_in_page(
         panel(), R"(return await window.__LEXORIN__.post('{"cmd":"get_selected_text_context","args":{}}');)",
         60s);
-    // The start-up warm-up shows the panel out of sight for a moment.
-    ASSERT_TRUE(eventually([] { return !panel_visible(); }));
   }
   static void TearDownTestSuite() { g_editor_process.reset(); }
   void SetUp() override {
@@ -270,6 +274,7 @@ int main(int argc, char** argv) {
   lexorin::g_editor = argv[1];
   lexorin::app::run([](const lexorin::shell::AppHandle& app) {
     lexorin::g_app = app;
+    lexorin::g_started = std::chrono::steady_clock::now();
     std::thread([app] { app.exit(RUN_ALL_TESTS() == 0 ? 0 : 1); }).detach();
   });
 }
