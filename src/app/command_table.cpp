@@ -5,6 +5,9 @@
 #include "app/window_commands.hpp"
 #include "commands/capture_commands.hpp"
 #include "commands/replace.hpp"
+#include "commands/service_calls.hpp"
+#include "commands/sign_in.hpp"
+#include "llm/stream_commands.hpp"
 
 namespace lexorin::app {
 
@@ -26,6 +29,15 @@ constexpr Command kCommands[] = {
     {"check_accessibility_permission", &commands::check_accessibility_permission},
     {"request_accessibility_permission", &commands::request_accessibility_permission},
     {"get_cursor_position", &commands::get_cursor_position},
+    {"login", &commands::login},
+    {"refresh_token", &commands::refresh_token},
+    {"get_auth_status", &commands::get_auth_status},
+    {"logout", &commands::logout},
+    {"get_actions", &commands::get_actions},
+    {"stream_llm_action", &llm::stream_llm_action},
+    {"cancel_llm_stream", &llm::cancel_llm_stream},
+    {"get_feature_flags", &commands::get_feature_flags},
+    {"track_analytics_event", &commands::track_analytics_event},
 };
 
 }  // namespace

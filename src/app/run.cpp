@@ -10,10 +10,11 @@
 
 #include "app/dispatcher.hpp"
 #include "app/focus_loss.hpp"
+#include "app/managed_states.hpp"
 #include "app/setup.hpp"
 #include "app/shortcut.hpp"
 #include "app/store.hpp"
-#include "commands/states.hpp"
+#include "auth/auth_state.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
 
@@ -75,14 +76,10 @@ void run(std::function<void(const shell::AppHandle&)> on_started) {
       .plugin(std::make_shared<shell::UpdaterPlugin>())
       .plugin(std::make_shared<shell::ProcessPlugin>());
 
-  builder.manage(std::make_shared<commands::StreamCancelFlag>())
-      .manage(std::make_shared<commands::SuppressBlur>())
-      .manage(std::make_shared<commands::TrayToggleInProgress>())
-      .manage(std::make_shared<commands::KeepWindow>())
-      .manage(std::make_shared<commands::PreviousAppBundleId>())
-      .manage(std::make_shared<commands::CurrentShortcut>())
-      .manage(std::make_shared<commands::PendingHotkeyContext>())
-      .manage(std::make_shared<commands::PendingReplacement>());
+  if (auto states = manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
+    std::fprintf(stderr, "%s\n", states.error().c_str());
+    std::exit(101);
+  }
 
   builder.invoke_handler(dispatch_command)
       .setup([on_started = std::move(on_started)](const shell::AppHandle& app) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -32,12 +33,53 @@ class Runtime {
   void spawn(Task<void> task);
 
   // Runs `f` on the blocking pool; the awaiting task resumes on its own executor.
-  template <class F>
-  auto spawn_blocking(F f) -> Task<std::invoke_result_t<F>> {
-    using R = std::invoke_result_t<F>;
-    co_return co_await asio::co_spawn(
-        blocking_.get_executor(), [f = std::move(f)]() mutable -> Task<R> { co_return f(); },
-        asio::use_awaitable);
+  //
+  // GCC 12 destroys a temporary that owns memory (a lambda with captures, a
+  // string) twice when it stands in a co_await operand. Bind the callable to a
+  // named local first:  auto job = [...] {...};  co_await rt.spawn_blocking(std::move(job));
+  template <class Fn>
+  auto spawn_blocking(Fn&& callable) -> Task<std::invoke_result_t<std::decay_t<Fn>&>> {
+    using F = std::decay_t<Fn>;
+    using R = std::invoke_result_t<F&>;
+    F f(std::forward<Fn>(callable));
+    if constexpr (std::is_void_v<R>) {
+      return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
+          [this](auto handler, F fn) {
+            asio::post(blocking_, [fn = std::move(fn), handler = std::move(handler)]() mutable {
+              std::exception_ptr error;
+              try {
+                fn();
+              } catch (...) {
+                error = std::current_exception();
+              }
+              auto executor = asio::get_associated_executor(handler);
+              asio::dispatch(executor, [handler = std::move(handler), error]() mutable { handler(error); });
+            });
+          },
+          asio::use_awaitable, std::move(f));
+    } else {
+      return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
+          [this](auto handler, F fn) {
+            asio::post(blocking_, [fn = std::move(fn), handler = std::move(handler)]() mutable {
+              std::exception_ptr error;
+              std::optional<R> value;
+              try {
+                value.emplace(fn());
+              } catch (...) {
+                error = std::current_exception();
+              }
+              auto executor = asio::get_associated_executor(handler);
+              asio::dispatch(executor,
+                             [handler = std::move(handler), error, value = std::move(value)]() mutable {
+                               if (error)
+                                 handler(error, R{});
+                               else
+                                 handler(error, std::move(*value));
+                             });
+            });
+          },
+          asio::use_awaitable, std::move(f));
+    }
   }
 
   // Stops the workers and joins them; pending tasks are dropped.

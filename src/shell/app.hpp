@@ -93,7 +93,7 @@ class AppHandle {
   WindowResult<Window> create_window(const WindowDefinition& definition) const;
 
   // Sends an event to every window's page. Failures are ignored.
-  void emit(const std::string& event, const nlohmann::json& payload) const;
+  void emit(const std::string& event, const Json& payload) const;
 
   runtime::Runtime& runtime() const;
   const PackageInfo& package() const;

@@ -9,7 +9,9 @@
 
 namespace lexorin::shell {
 
-using Json = nlohmann::json;
+// Ordered: records keep their field order on the wire; objects that must be
+// sorted by name are built sorted.
+using Json = nlohmann::ordered_json;
 
 // A command's outcome: a JSON value, or an error text shown to the page unchanged.
 using CommandResult = std::expected<Json, std::string>;

@@ -11,7 +11,7 @@ namespace lexorin::shell {
 
 // `function_body` is the body of an async function; its awaited return value
 // comes back as JSON (undefined as null). Must not be called on the main thread.
-WindowResult<nlohmann::json> evaluate_in_page(const Window& window, const std::string& function_body,
-                                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+WindowResult<Json> evaluate_in_page(const Window& window, const std::string& function_body,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace lexorin::shell

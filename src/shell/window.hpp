@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/invoke.hpp"
 
 namespace lexorin::shell {
 
@@ -72,7 +73,7 @@ class Window {
   WindowResult<std::vector<Monitor>> available_monitors() const;
 
   // Sends an event to this window's page only.
-  void emit(const std::string& event, const nlohmann::json& payload) const;
+  void emit(const std::string& event, const Json& payload) const;
 
  private:
   std::shared_ptr<WindowHost> host_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
+#include "app/managed_states.hpp"
 #include "app/run.hpp"
 #include "app/store.hpp"
 #include "shell/global_shortcut.hpp"
@@ -26,7 +27,9 @@ shell::AssetTable embedded_assets();
 namespace {
 
 using namespace lexorin;
-using shell::Json;
+// Values read back from the page compare by content: the page's own JSON
+// conversion does not keep member order (the raw reply is checked for that).
+using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
 struct Probe {
@@ -342,6 +345,11 @@ int main(int argc, char** argv) {
       .plugin(std::make_shared<shell::LogPlugin>())
       .plugin(std::make_shared<shell::UpdaterPlugin>())
       .plugin(std::make_shared<shell::ProcessPlugin>());
+  // The page reaches the application's states through its commands.
+  if (auto states = app::manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
+    std::fprintf(stderr, "%s\n", states.error().c_str());
+    return 1;
+  }
   // The application's dispatcher, plus one command with a typed argument.
   builder.invoke_handler([](const shell::AppHandle& app, shell::InvokeRequest&& req) {
     if (req.command != "probe_keep") return app::dispatch_command(app, std::move(req));

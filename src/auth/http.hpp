@@ -1,0 +1,37 @@
+// A minimal HTTP client on libcurl for the identity provider's endpoints:
+// one easy handle per request, run on the runtime's blocking pool.
+#pragma once
+
+#include <asio.hpp>
+#include <chrono>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+
+namespace lexorin::auth {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value"
+  std::string body;
+  // Bounds the whole transfer; the sign-in must never wait on a silent server forever.
+  std::chrono::seconds timeout{30};
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+  bool ok() const { return status >= 200 && status <= 299; }
+};
+
+// Blocking; the error is the transfer's failure text (no response at all).
+std::expected<HttpResponse, std::string> http_perform(const HttpRequest& request);
+
+// Runs `http_perform` on `blocking`; the caller resumes on its own executor.
+runtime::Task<std::expected<HttpResponse, std::string>> http_send(asio::any_io_executor blocking,
+                                                                  HttpRequest request);
+
+}  // namespace lexorin::auth

@@ -1,0 +1,54 @@
+#include "auth/refresh.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "auth/http.hpp"
+
+namespace lexorin::auth {
+
+std::string refresh_request_body(const Endpoints& endpoints, const DeviceInfo& device,
+                                 const std::string& refresh_token) {
+  nlohmann::ordered_json body;
+  body["app_version"] = device.app_version;
+  body["arch"] = device.arch;
+  body["client_id"] = endpoints.client_id;
+  body["device_id"] = device.device_id;
+  body["grant_type"] = "refresh_token";
+  body["locale"] = device.locale;
+  body["os"] = device.os;
+  body["refresh_token"] = refresh_token;
+  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::expected<TokenPair, std::string> refresh_response_to_pair(long status, const std::string& body) {
+  if (status < 200 || status > 299) return std::unexpected("Token refresh error: " + body);
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(body);
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(std::string("Failed to parse refresh response: response body is not JSON: ") +
+                           e.what());
+  }
+  if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string())
+    return std::unexpected("No access_token in refresh response");
+  TokenPair pair{json["access_token"].get<std::string>(), std::nullopt};
+  if (json.contains("refresh_token") && json["refresh_token"].is_string())
+    pair.refresh_token = json["refresh_token"].get<std::string>();
+  return pair;
+}
+
+runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provider provider,
+                                                                          std::string refresh_token) {
+  const DeviceInfo device = device_info();
+  HttpRequest request{
+      .method = "POST",
+      .url = provider.endpoints.token_endpoint(),
+      .headers = {"Content-Type: application/json"},
+      .body = refresh_request_body(provider.endpoints, device, refresh_token),
+  };
+  auto response = co_await http_send(provider.blocking, std::move(request));
+  if (!response) co_return std::unexpected("Token refresh failed: " + response.error());
+  co_return refresh_response_to_pair(response->status, response->body);
+}
+
+}  // namespace lexorin::auth

@@ -1,0 +1,22 @@
+// The refresh-token grant against the identity provider.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "auth/auth_state.hpp"
+#include "auth/device_info.hpp"
+
+namespace lexorin::auth {
+
+// The request body: compact JSON, eight members sorted by name.
+std::string refresh_request_body(const Endpoints& endpoints, const DeviceInfo& device,
+                                 const std::string& refresh_token);
+
+// Judges the provider's answer: a pair, or the error text of the refresh.
+std::expected<TokenPair, std::string> refresh_response_to_pair(long status, const std::string& body);
+
+runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provider provider,
+                                                                          std::string refresh_token);
+
+}  // namespace lexorin::auth

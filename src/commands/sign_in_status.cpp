@@ -1,0 +1,54 @@
+// Whether and as whom the user is signed in, and the sign-out.
+#include <nlohmann/json.hpp>
+
+#include "auth/http.hpp"
+#include "commands/sign_in.hpp"
+
+namespace lexorin::commands {
+
+namespace {
+
+// AuthStatus: logged_in, then email (always present, null when unknown).
+shell::Json auth_status(bool logged_in, const std::optional<std::string>& email) {
+  return shell::Json{{"logged_in", logged_in}, {"email", email ? shell::Json(*email) : shell::Json(nullptr)}};
+}
+
+}  // namespace
+
+runtime::Task<shell::CommandResult> get_auth_status_with(auth::AuthState& state, auth::Provider provider) {
+  auto token = state.get_token();
+  if (!token) co_return auth_status(false, std::nullopt);
+  auth::HttpRequest request{
+      .method = "GET",
+      .url = provider.endpoints.userinfo_endpoint(),
+      .headers = {"Authorization: Bearer " + *token},
+  };
+  auto response = co_await auth::http_send(provider.blocking, std::move(request));
+  if (!response || !response->ok()) co_return auth_status(false, std::nullopt);
+  const auto body = nlohmann::json::parse(response->body, nullptr, false);
+  std::optional<std::string> email;
+  if (body.is_object() && body.contains("email") && body["email"].is_string())
+    email = body["email"].get<std::string>();
+  co_return auth_status(true, email);
+}
+
+runtime::Task<shell::CommandResult> get_auth_status(app::Call call) {
+  auto& state = call.app.state<auth::AuthState>();
+  co_return co_await get_auth_status_with(state, state.provider(call.app.runtime()));
+}
+
+shell::CommandResult logout_with(auth::AuthState& state) {
+  if (auto entry = auth::refresh_token_entry()) {
+    auth::apply_logout(state, *entry);
+  } else {
+    state.clear_token();
+    state.clear_refresh_token();
+  }
+  return shell::Json(nullptr);
+}
+
+runtime::Task<shell::CommandResult> logout(app::Call call) {
+  co_return logout_with(call.app.state<auth::AuthState>());
+}
+
+}  // namespace lexorin::commands

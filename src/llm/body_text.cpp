@@ -1,0 +1,77 @@
+#include "llm/body_text.hpp"
+
+#include <iconv.h>
+#include <strings.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "llm/sse_lines.hpp"
+
+namespace lexorin::llm {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+std::string charset_of(const std::string* content_type) {
+  if (!content_type) return {};
+  std::string_view rest(*content_type);
+  for (std::size_t semi; (semi = rest.find(';')) != std::string_view::npos;) {
+    rest.remove_prefix(semi + 1);
+    std::string_view param = rest.substr(0, rest.find(';'));
+    while (!param.empty() && (param.front() == ' ' || param.front() == '\t')) param.remove_prefix(1);
+    if (param.size() > 8 && strncasecmp(param.data(), "charset=", 8) == 0) {
+      param.remove_prefix(8);
+      while (!param.empty() && (param.back() == ' ' || param.back() == '\t')) param.remove_suffix(1);
+      if (param.size() >= 2 && param.front() == '"' && param.back() == '"')
+        param = param.substr(1, param.size() - 2);
+      return std::string(param);
+    }
+  }
+  return {};
+}
+
+std::string utf8_lossy(std::string_view body) {
+  Utf8Decoder decoder;
+  std::string text = decoder.decode(body);
+  text.append(decoder.finish());
+  return text;
+}
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+
+}  // namespace
+
+std::string body_text(std::string_view body, const std::string* content_type) {
+  const std::string charset = charset_of(content_type);
+  if (charset.empty() || strcasecmp(charset.c_str(), "utf-8") == 0 ||
+      strcasecmp(charset.c_str(), "utf8") == 0)
+    return utf8_lossy(body);
+  const iconv_t opened = iconv_open("UTF-8", charset.c_str());
+  if (opened == reinterpret_cast<iconv_t>(-1)) return utf8_lossy(body);
+  const std::unique_ptr<void, IconvCloser> cd(opened);
+
+  std::string out;
+  std::string buffer(4096, '\0');
+  char* in = const_cast<char*>(body.data());
+  size_t in_left = body.size();
+  while (in_left > 0) {
+    char* dst = buffer.data();
+    size_t dst_left = buffer.size();
+    const size_t rc = iconv(opened, &in, &in_left, &dst, &dst_left);
+    out.append(buffer.data(), buffer.size() - dst_left);
+    if (rc != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // A byte that does not decode (or an unfinished sequence at the end).
+    out.append(kReplacement);
+    ++in;
+    --in_left;
+    iconv(opened, nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
+}  // namespace lexorin::llm

@@ -1,0 +1,13 @@
+// An error answer's body as text, in the character set its Content-Type names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lexorin::llm {
+
+// UTF-8 when no charset is named or the named one is unknown; bytes that do
+// not decode become U+FFFD.
+std::string body_text(std::string_view body, const std::string* content_type);
+
+}  // namespace lexorin::llm

@@ -1,0 +1,34 @@
+// The commands that start and cancel action streams.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/command.hpp"
+#include "llm/llm_client.hpp"
+
+namespace lexorin::llm {
+
+// What starting a stream needs; the command body fills it from the application.
+struct StreamDeps {
+  std::shared_ptr<std::atomic<bool>> cancel;
+  std::shared_ptr<const http::Client> client;
+  std::function<std::optional<std::string>()> token;
+  std::function<std::string()> api_host;
+  // The blocking pool carries the stream: libcurl blocks while it waits for
+  // the next piece, and a stream lasts as long as the service keeps it open.
+  asio::any_io_executor pool;
+  LlmClient::Emitter emit;
+};
+
+// Stores false into the cancel flag, takes the token and `api_host`, and
+// starts the stream without awaiting it.
+void begin_stream(const StreamDeps& deps, std::string text, std::string action, std::string request_id);
+
+runtime::Task<shell::CommandResult> stream_llm_action(app::Call call);
+runtime::Task<shell::CommandResult> cancel_llm_stream(app::Call call);
+
+}  // namespace lexorin::llm

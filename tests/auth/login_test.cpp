@@ -1,0 +1,380 @@
+// Browser sign-in against the fake identity provider.
+#include <nlohmann/json.hpp>
+
+#include "commands/sign_in.hpp"
+#include "fixture.hpp"
+
+namespace lexorin::auth::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class Login : public AuthFixture {
+ protected:
+  LoginResult attempt(Opener opener, Provider p) {
+    auto [sender, receiver] = runtime::watch_channel<std::monostate>();
+    auto result = run(perform_login_with_open(std::move(receiver), std::move(opener), std::move(p)));
+    return result;
+  }
+  LoginResult attempt(Opener opener) { return attempt(std::move(opener), provider()); }
+  commands::LoginDeps deps(Opener opener) { return {provider(), std::move(opener), emitter()}; }
+};
+
+std::string replace(std::string text, const std::string& from, const std::string& to) {
+  if (auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(Login, CommandSignsInStoresTokensAndAnnouncesIt) {
+  ::testing::internal::CaptureStderr();
+  auto result = run(commands::login_with(*state, deps(browser.opener())));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, nullptr);
+  EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
+  EXPECT_THAT(state->get_token().value_or(""), StartsWith("at-"));
+  const auto refresh = state->get_refresh_token();
+  ASSERT_TRUE(refresh);
+  EXPECT_EQ(keychain_item(), *refresh);
+  EXPECT_EQ(log, "");
+
+  // The tab landed on the confirmation page through the 303.
+  const Visit visit = browser.join();
+  EXPECT_EQ(visit.status, 200);
+  EXPECT_EQ(visit.urls.back(), server.base() + "/authenticated");
+  EXPECT_EQ(idp.authenticated_count(), 1);
+  // The exchange sent the five members in order.
+  const auto bodies = idp.token_request_bodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_THAT(bodies[0], StartsWith(R"({"client_id":")"));
+  EXPECT_THAT(bodies[0], HasSubstr(R"(","grant_type":"authorization_code","redirect_uri":")" + server.base() +
+                                   R"(/auth-forward"})"));
+  // The slot is empty again and the port is free.
+  EXPECT_FALSE(run([&]() -> runtime::Task<bool> {
+    co_return (co_await state->login_cancel().lock())->pair.has_value();
+  }()));
+  EXPECT_TRUE(port_is_free());
+}
+
+TEST_F(Login, WithoutRefreshTokenWarnsAndKeepsTheStoredOne) {
+  state->set_refresh_token("rt-earlier");
+  store_keychain_item("rt-earlier");
+  idp.fail_next_token(devservice::TokenFailure::no_refresh);
+  ::testing::internal::CaptureStderr();
+  auto result = run(commands::login_with(*state, deps(browser.opener())));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(
+      log,
+      "[auth] login: the identity provider did not return a refresh_token — check that offline access is "
+      "allowed for this client and that offline_access scope is granted\n");
+  EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
+  EXPECT_TRUE(state->get_token());
+  EXPECT_EQ(state->get_refresh_token(), "rt-earlier");
+  EXPECT_EQ(keychain_item(), "rt-earlier");
+}
+
+// Every way an attempt can end after the browser has come back.
+TEST_F(Login, FailureRowsWithTheBrowsersAnswer) {
+  struct Row {
+    const char* name;
+    std::function<void(Login&)> arrange;
+    std::string error;  // exact, or a prefix when it ends in "…"
+    long status;
+    std::string page;  // text the page must contain
+  };
+  const auto rewrite = [](std::function<std::string(std::string)> f) {
+    return [f](Login& t) { t.browser.rewrite_callback = f; };
+  };
+  const Row rows[] = {
+      {"provider error with description",
+       [](Login& t) { t.idp.deny_next_authorize("access_denied", "User said no"); },
+       "Login failed: access_denied — User said no", 400, "<p>You can close this tab.</p>"},
+      {"provider error without description",
+       [](Login& t) { t.idp.deny_next_authorize("access_denied", std::nullopt); },
+       "Login failed: access_denied — ", 400, "<p>You can close this tab.</p>"},
+      {"no code", rewrite([](std::string u) { return replace(u, "code=", "cod="); }), "No code in callback",
+       400, "No authorization code received"},
+      {"no state", rewrite([](std::string u) { return replace(u, "state=", "stat="); }),
+       "No state in callback", 400, "No state parameter in callback"},
+      {"state differs in letter case", rewrite([](std::string u) {
+         const auto at = u.find("state=") + 6;
+         for (auto i = at; i < u.size(); ++i) {
+           const char c = u[i];
+           if (std::isalpha(static_cast<unsigned char>(c))) {
+             u[i] = std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c);
+             break;
+           }
+         }
+         return u;
+       }),
+       "State mismatch — possible CSRF", 400, "State mismatch — possible CSRF attack"},
+      {"exchange rejected", [](Login& t) { t.idp.fail_next_token(devservice::TokenFailure::rejected); },
+       R"(Token exchange error: {"error":"invalid_grant","error_description":"scripted rejection"})", 400,
+       "Token exchange returned an error"},
+      {"exchange answer not JSON",
+       [](Login& t) { t.idp.fail_next_token(devservice::TokenFailure::not_json); },
+       "Failed to parse token response: …", 400, "Failed to parse token response"},
+      {"access token a number",
+       [](Login& t) { t.idp.fail_next_token(devservice::TokenFailure::number_access); },
+       "No access_token in response", 400, "No access token in response"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    browser.rewrite_callback = nullptr;
+    row.arrange(*this);
+    auto result = attempt(browser.opener());
+    const Visit visit = browser.join();
+    ASSERT_FALSE(result);
+    if (row.error.ends_with("…"))
+      EXPECT_THAT(result.error(), StartsWith(row.error.substr(0, row.error.size() - 3)));
+    else
+      EXPECT_EQ(result.error(), row.error);
+    EXPECT_EQ(visit.status, row.status);
+    EXPECT_THAT(visit.body, HasSubstr(row.page));
+    EXPECT_TRUE(port_is_free());
+  }
+  EXPECT_EQ(state->get_token(), std::nullopt);
+}
+
+TEST_F(Login, SuccessWithoutRefreshTokenMember) {
+  idp.fail_next_token(devservice::TokenFailure::no_refresh);
+  auto result = attempt(browser.opener());
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_THAT(result->access_token, StartsWith("at-"));
+  EXPECT_EQ(result->refresh_token, std::nullopt);
+}
+
+TEST_F(Login, ExchangeWithoutAnswerShowsThePage) {
+  // The provider is unreachable for the exchange; the browser still reaches the fake.
+  Provider unreachable = provider();
+  unreachable.endpoints.identity_provider = "http://127.0.0.1:1";
+  browser.rewrite_authorize = [&](std::string url) {
+    return replace(url, "http://127.0.0.1:1", server.base());
+  };
+  auto result = attempt(browser.opener(), unreachable);
+  const Visit visit = browser.join();
+  ASSERT_FALSE(result);
+  EXPECT_THAT(result.error(), StartsWith("Token exchange failed: "));
+  EXPECT_EQ(visit.status, 400);
+  EXPECT_THAT(visit.body, HasSubstr("Token exchange request failed"));
+}
+
+TEST_F(Login, EndsBeforeTheBrowserOpens) {
+  bool opened = false;
+  const Opener never = [&](const std::string&) -> std::expected<void, std::string> {
+    opened = true;
+    return {};
+  };
+  {  // a cancel sent before the bind
+    auto [sender, receiver] = runtime::watch_channel<std::monostate>();
+    sender.send({});
+    auto result = run(perform_login_with_open(std::move(receiver), never, provider()));
+    EXPECT_EQ(result, std::unexpected(std::string(kLoginCancelled)));
+  }
+  {  // the port is taken
+    asio::io_context io;
+    asio::ip::tcp::acceptor taken(io, {asio::ip::make_address_v4("127.0.0.1"), kCallbackPort});
+    auto result = attempt(never);
+    EXPECT_EQ(result,
+              std::unexpected(std::string("Failed to bind callback listener: Address already in use")));
+  }
+  EXPECT_FALSE(opened);
+  {  // the opener fails: the listener is closed again
+    auto result = attempt([](const std::string&) -> std::expected<void, std::string> {
+      return std::unexpected("no browser here");
+    });
+    EXPECT_EQ(result, std::unexpected(std::string("Failed to open browser: no browser here")));
+    EXPECT_TRUE(port_is_free());
+  }
+}
+
+TEST_F(Login, CancelDuringTheWaitClosesTheListener) {
+  auto [sender, receiver] = runtime::watch_channel<std::monostate>();
+  std::promise<void> opened;
+  auto pending = start(perform_login_with_open(
+      std::move(receiver),
+      [&](const std::string&) -> std::expected<void, std::string> {
+        opened.set_value();
+        return {};
+      },
+      provider()));
+  opened.get_future().wait();
+  EXPECT_FALSE(port_is_free());
+  sender.send({});
+  EXPECT_EQ(pending.get(), std::unexpected(std::string(kLoginCancelled)));
+  EXPECT_TRUE(port_is_free());
+}
+
+TEST_F(Login, SecondClickSupersedesTheFirst) {
+  std::promise<std::string> first_url;
+  auto first = start(
+      commands::login_with(*state, deps([&](const std::string& url) -> std::expected<void, std::string> {
+        first_url.set_value(url);  // the first tab is never finished
+        return {};
+      })));
+  const std::string url1 = first_url.get_future().get();
+
+  ::testing::internal::CaptureStderr();
+  auto second = run(commands::login_with(*state, deps(browser.opener())));
+  auto first_result = first.get();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first_result);
+  EXPECT_EQ(*first_result, nullptr);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(*second, nullptr);
+  EXPECT_EQ(log, "[auth] login attempt superseded by newer click\n");
+  EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
+  EXPECT_TRUE(state->get_token());
+  EXPECT_NE(browser.opened().at(0), url1);
+}
+
+TEST_F(Login, FirstTabsCallbackReachingTheSecondAttemptIsAMismatch) {
+  std::promise<std::string> first_url;
+  auto first = start(
+      commands::login_with(*state, deps([&](const std::string& url) -> std::expected<void, std::string> {
+        first_url.set_value(url);
+        return {};
+      })));
+  const std::string url1 = first_url.get_future().get();
+  // The second click opens its own tab, but the first tab's sign-in is the one that comes back.
+  auto second = run(commands::login_with(*state, deps(browser.opener_visiting(url1))));
+  EXPECT_TRUE(first.get());
+  EXPECT_EQ(second, std::unexpected(std::string("State mismatch — possible CSRF")));
+  EXPECT_EQ(browser.join().status, 400);
+  EXPECT_EQ(state->get_token(), std::nullopt);
+  EXPECT_TRUE(events().empty());
+  EXPECT_FALSE(run([&]() -> runtime::Task<bool> {
+    co_return (co_await state->login_cancel().lock())->pair.has_value();
+  }()));
+}
+
+TEST_F(Login, NewerClickDoesNotWaitForAnOlderExchange) {
+  idp.set_token_delay_ms(3000);
+  auto first = start(commands::login_with(*state, deps(browser.opener())));
+  for (int i = 0; i < 500 && idp.token_request_bodies().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(idp.token_request_bodies().size(), 1u);  // the first attempt is exchanging its code
+
+  std::promise<void> opened;
+  auto second =
+      start(commands::login_with(*state, deps([&](const std::string&) -> std::expected<void, std::string> {
+        opened.set_value();
+        return {};
+      })));
+  // The second attempt binds and opens its tab while the first exchange is still under way.
+  EXPECT_EQ(opened.get_future().wait_for(std::chrono::milliseconds(1500)), std::future_status::ready);
+  // The first attempt had its connection already, so it runs to its end and signs in.
+  EXPECT_EQ(first.get(), shell::CommandResult(nullptr));
+  EXPECT_TRUE(state->get_token());
+  EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
+  // A third click supersedes the second, whose tab never comes back.
+  RawClient none;
+  none.bytes = [](const std::string&) { return std::string(); };
+  none.end = RawClient::End::stay_silent;
+  auto third = start(commands::login_with(*state, deps(none.opener())));
+  EXPECT_EQ(second.get(), shell::CommandResult(nullptr));
+  run(commands::login_with(*state, deps(browser.opener())));
+  EXPECT_EQ(third.get(), shell::CommandResult(nullptr));
+}
+
+TEST_F(Login, ManyClicksEndWithOneSignIn) {
+  std::vector<std::future<shell::CommandResult>> clicks;
+  for (int i = 0; i < 4; ++i)
+    clicks.push_back(start(commands::login_with(
+        *state, deps([](const std::string&) -> std::expected<void, std::string> { return {}; }))));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto last = run(commands::login_with(*state, deps(browser.opener())));
+  ASSERT_TRUE(last) << last.error();
+  for (auto& c : clicks) EXPECT_EQ(c.get(), shell::CommandResult(nullptr));
+  EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
+}
+
+// Bad input on the loopback listener.
+class Callback : public Login {
+ protected:
+  LoginResult send(RawClient& client) { return attempt(client.opener()); }
+  static std::string with_state(const std::string& url, const std::string& query_prefix) {
+    return "GET /?" + query_prefix + "state=" + query_value(url, "state") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  }
+};
+
+TEST_F(Callback, HundredKilobytesAreCutAtTheBuffer) {
+  RawClient client;
+  client.bytes = [](const std::string& url) {
+    return "GET /?pad=" + std::string(100 * 1024, 'x') + "&code=C&state=" + query_value(url, "state") +
+           " HTTP/1.1\r\n\r\n";
+  };
+  EXPECT_EQ(send(client), std::unexpected(std::string("No code in callback")));
+  EXPECT_TRUE(port_is_free());
+}
+
+TEST_F(Callback, InvalidUtf8EscapeMakesAnEmptyCode) {
+  RawClient client;
+  client.bytes = [](const std::string& url) { return with_state(url, "code=%FF&"); };
+  auto result = send(client);
+  ASSERT_FALSE(result);
+  // The empty code is present, so it goes to the exchange, which the provider refuses.
+  EXPECT_THAT(result.error(), StartsWith("Token exchange error: "));
+  const auto bodies = idp.token_request_bodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_THAT(bodies[0], HasSubstr(R"("code":"",)"));
+  EXPECT_THAT(client.answer.get(), StartsWith("HTTP/1.1 400 Bad Request\r\n"));
+}
+
+TEST_F(Callback, UnanswerableRequestsGetNoAnswer) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    RawClient::End end;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"closed before a byte", "", RawClient::End::close, "Invalid callback request"},
+      {"single word", "GET\r\n\r\n", RawClient::End::close, "Invalid callback request"},
+      {"no query", "GET /callback HTTP/1.1\r\n\r\n", RawClient::End::close,
+       "No query parameters in callback"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RawClient client;
+    client.bytes = [&](const std::string&) { return row.bytes; };
+    client.end = row.end;
+    EXPECT_EQ(send(client), std::unexpected(row.error));
+    EXPECT_EQ(client.answer.get(), "");
+  }
+  RawClient reset;
+  reset.bytes = [](const std::string&) { return std::string(); };
+  reset.end = RawClient::End::reset;
+  auto result = send(reset);
+  ASSERT_FALSE(result);
+  EXPECT_THAT(result.error(), ::testing::AnyOf(StartsWith("Failed to read callback: "),
+                                               ::testing::Eq("Invalid callback request")));
+}
+
+TEST_F(Callback, SilentConnectionIsBounded) {
+  RawClient client;
+  client.bytes = [](const std::string&) { return std::string(); };
+  client.end = RawClient::End::stay_silent;
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(send(client),
+            std::unexpected(std::string("Failed to read callback: no request within 10 seconds")));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+  EXPECT_TRUE(port_is_free());
+}
+
+TEST_F(Callback, SilentConnectionDoesNotHoldANewerClick) {
+  RawClient silent;
+  silent.bytes = [](const std::string&) { return std::string(); };
+  silent.end = RawClient::End::stay_silent;
+  auto first = start(commands::login_with(*state, deps(silent.opener())));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto second = run(commands::login_with(*state, deps(browser.opener())));
+  EXPECT_EQ(first.get(), shell::CommandResult(nullptr));
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(state->get_token());
+}
+
+}  // namespace
+}  // namespace lexorin::auth::testing

@@ -1,0 +1,35 @@
+# Sign-in against the fake identity provider, the keychain and a real browser.
+if(NOT TARGET devservice_lib)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/devservice ${CMAKE_BINARY_DIR}/tools/devservice)
+endif()
+
+add_library(auth_test_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/fixture.cpp)
+target_link_libraries(auth_test_fixture PUBLIC lexorin_test_support devservice_lib CURL::libcurl)
+
+# Tests that use the callback listener: its port is fixed, so they never run together.
+add_executable(auth_login_tests ${CMAKE_CURRENT_LIST_DIR}/login_test.cpp ${CMAKE_CURRENT_LIST_DIR}/browser_test.cpp)
+target_link_libraries(auth_login_tests PRIVATE auth_test_fixture GTest::gtest_main)
+target_compile_definitions(auth_login_tests PRIVATE LEXORIN_CHROMIUM="/usr/bin/chromium")
+
+# Refresh, restore, status, sign-out and the keychain: no fixed port.
+add_executable(auth_state_tests ${CMAKE_CURRENT_LIST_DIR}/refresh_test.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/keychain_test.cpp)
+target_link_libraries(auth_state_tests PRIVATE auth_test_fixture GTest::gtest_main)
+
+foreach(program auth_login_tests auth_state_tests)
+  # Discovery and every test run on a private desktop with an unlocked throw-away keychain.
+  set_target_properties(${program} PROPERTIES CROSSCOMPILING_EMULATOR
+                        "${CMAKE_SOURCE_DIR}/tests/support/with-desktop;--keyring")
+endforeach()
+gtest_discover_tests(auth_login_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS auth TIMEOUT 120 RESOURCE_LOCK lexorin_callback_port)
+gtest_discover_tests(auth_state_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS auth TIMEOUT 120)
+
+# The keychain unusable: a desktop without an unlocked keyring.
+add_executable(auth_no_keyring_tests ${CMAKE_CURRENT_LIST_DIR}/no_keyring/no_keyring_test.cpp)
+target_link_libraries(auth_no_keyring_tests PRIVATE lexorin_test_support GTest::gtest_main)
+set_target_properties(auth_no_keyring_tests PROPERTIES CROSSCOMPILING_EMULATOR
+                      "${CMAKE_SOURCE_DIR}/tests/support/with-desktop")
+gtest_discover_tests(auth_no_keyring_tests TEST_PREFIX "auth." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS auth TIMEOUT 120)

@@ -1,0 +1,302 @@
+// Action streams against the fake service over real sockets.
+#include "commands/service_client.hpp"
+#include "fixture.hpp"
+#include "llm/llm_chunk.hpp"
+#include "llm/stream_commands.hpp"
+
+namespace lexorin::testing {
+namespace {
+
+using devservice::Piece;
+using devservice::Reply;
+using devservice::sse_event;
+using llm::LlmChunkPayload;
+using nlohmann::json;
+
+constexpr auto kGap = std::chrono::milliseconds(30);  // lets each piece travel on its own
+
+Reply sse(std::vector<Piece> pieces) {
+  return Reply{200, {{"Content-Type", "text/event-stream"}}, std::move(pieces)};
+}
+
+// The body cut at the given byte offsets, each piece sent after a short gap.
+Reply sse_cut(const std::string& body, std::vector<std::size_t> cuts) {
+  std::vector<Piece> pieces;
+  std::size_t from = 0;
+  cuts.push_back(body.size());
+  for (const std::size_t to : cuts) {
+    pieces.push_back(Piece{body.substr(from, to - from), kGap});
+    from = to;
+  }
+  return sse(std::move(pieces));
+}
+
+class StreamTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    auto client = llm::LlmClient::create();
+    ASSERT_TRUE(client.has_value()) << client.error();
+    llm_client = std::make_unique<llm::LlmClient>(std::move(*client));
+  }
+
+  llm::StreamDeps stream_deps(std::optional<std::string> token = {}, std::string api_host = {}) {
+    if (api_host.empty()) api_host = host;
+    return llm::StreamDeps{.cancel = cancel,
+                           .client = llm_client->share(),
+                           .token = [token] { return token; },
+                           .api_host = [api_host] { return api_host; },
+                           .pool = rt.blocking_pool().get_executor(),
+                           .emit = [this](const json& payload) { payloads.add(payload); }};
+  }
+
+  void start(const std::string& action, const std::string& request_id, std::string text = "some text",
+             std::optional<std::string> token = {}, std::string api_host = {}) {
+    llm::begin_stream(stream_deps(std::move(token), std::move(api_host)), std::move(text), action,
+                      request_id);
+  }
+
+  // Every payload of one stream, once its payload with "done": true arrived.
+  std::vector<json> finished(const std::string& request_id) {
+    const bool done = payloads.wait_until([&](const std::vector<json>& all) {
+      for (const auto& p : all)
+        if (p["request_id"] == request_id && p["done"] == true) return true;
+      return false;
+    });
+    EXPECT_TRUE(done) << request_id << " did not end";
+    return of(request_id);
+  }
+
+  std::vector<json> of(const std::string& request_id) {
+    std::vector<json> mine;
+    for (const auto& p : payloads.items())
+      if (p["request_id"] == request_id) mine.push_back(p);
+    return mine;
+  }
+
+  void wait_for_payloads(const std::string& request_id, std::size_t count) {
+    EXPECT_TRUE(payloads.wait_until([&](const std::vector<json>& all) {
+      std::size_t n = 0;
+      for (const auto& p : all) n += p["request_id"] == request_id;
+      return n >= count;
+    }));
+  }
+
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::unique_ptr<llm::LlmClient> llm_client;
+  Recorder<json> payloads;
+};
+
+std::vector<json> pieces_then(std::initializer_list<const char*> tokens, const json& last,
+                              const std::string& id) {
+  std::vector<json> out;
+  for (const char* t : tokens) out.push_back(LlmChunkPayload::piece(id, t));
+  out.push_back(last);
+  return out;
+}
+
+const std::string kHello = sse_event("Hel") + sse_event("lo") + "data: [DONE]\n\n";
+
+TEST_F(StreamTest, BodiesCutByTheNetworkGiveTheSamePayloads) {
+  const std::string cafe = sse_event("caf\xC3\xA9") + "data: [DONE]\n";
+  const std::size_t in_e = cafe.find("\xC3\xA9") + 1;
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::vector<json> expected;
+  };
+  const std::string id = "r";
+  const Case cases[] = {
+      {"whole", sse_cut(kHello, {}), pieces_then({"Hel", "lo"}, LlmChunkPayload::end(id), id)},
+      {"inside a line", sse_cut(kHello, {10, 50}), pieces_then({"Hel", "lo"}, LlmChunkPayload::end(id), id)},
+      {"between the bytes of \xC3\xA9", sse_cut(cafe, {in_e}),
+       pieces_then({"caf\xC3\xA9"}, LlmChunkPayload::end(id), id)},
+      {"byte by byte around \xC3\xA9", sse_cut(cafe, {in_e - 1, in_e, in_e + 1}),
+       pieces_then({"caf\xC3\xA9"}, LlmChunkPayload::end(id), id)},
+      {"CRLF lines",
+       sse_cut("data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\r\n\r\ndata: [DONE]\r\n", {5}),
+       pieces_then({"a"}, LlmChunkPayload::end(id), id)},
+      {"no done marker, unfinished last line dropped",
+       sse_cut(sse_event("a") + "data: {\"choices\":[{\"delta\":{\"co", {}),
+       pieces_then({"a"}, LlmChunkPayload::end(id), id)},
+      {"done without the space does not end it",
+       sse_cut(sse_event("a") + "data:[DONE]\n" + sse_event("b"), {}),
+       pieces_then({"a", "b"}, LlmChunkPayload::end(id), id)},
+      {"lines after done in the same piece", sse_cut(sse_event("a") + "data: [DONE]\n" + sse_event("b"), {}),
+       pieces_then({"a"}, LlmChunkPayload::end(id), id)},
+      {"events of other kinds, invalid JSON, empty contents",
+       sse_cut("event: ping\nid: 1\n: comment\ndata: {oops\n" + sse_event("") +
+                   "data: {\"choices\":[{\"delta\":{\"content\":null}}]}\ndata: {\"choices\":[]}\n" +
+                   sse_event("z") + "data: [DONE]\n",
+               {7, 30}),
+       pieces_then({"z"}, LlmChunkPayload::end(id), id)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string action = "case" + std::to_string(n++);
+    api.script("/v1/run/" + action, {c.reply});
+    start(action, id + action);
+    std::vector<json> expected;
+    for (auto p : c.expected) {
+      p["request_id"] = id + action;
+      expected.push_back(p);
+    }
+    EXPECT_EQ(finished(id + action), expected) << c.name;
+  }
+}
+
+TEST_F(StreamTest, RunRequestIsCompactWithStreamThenText) {
+  start("upper", "r1", "caf\xC3\xA9 \"quoted\"\n\xE2\x80\x94", std::string("tok"));
+  finished("r1");
+  const auto received = api.received("/v1/run/upper");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].method, "POST");
+  EXPECT_EQ(received[0].body, "{\"stream\":true,\"text\":\"caf\xC3\xA9 \\\"quoted\\\"\\n\xE2\x80\x94\"}");
+  EXPECT_EQ(received[0].content_type, "application/json");
+  EXPECT_EQ(received[0].authorization, "Bearer tok");
+}
+
+TEST_F(StreamTest, DemoActionStreamsWordByWord) {
+  start("title", "r1", "hello wide world");
+  EXPECT_EQ(finished("r1"), pieces_then({"Hello ", "Wide ", "World"}, LlmChunkPayload::end("r1"), "r1"));
+  EXPECT_FALSE(api.received("/v1/run/title").at(0).authorization.has_value());
+}
+
+TEST_F(StreamTest, FailureTable) {
+  const std::string auth(commands::kAuthRequired);
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"401", Reply{401, {}, {Piece{"{}"}}}, auth},
+      {"403", Reply{403, {}, {Piece{"{}"}}}, auth},
+      {"302 to the sign-in", Reply{302, {{"Location", "https://id.example.com/authorize"}}, {}}, auth},
+      {"302 back to the service", Reply{302, {{"Location", "/v1/run/x"}}, {}}, auth},
+      {"301", Reply{301, {{"Location", "/v1/run/x"}}, {}}, auth},
+      {"307", Reply{307, {{"Location", "/v1/run/x"}}, {}}, auth},
+      {"304", Reply{304, {}, {}}, auth},
+      {"500 with a text", Reply{500, {{"Content-Type", "text/plain"}}, {Piece{"model overloaded"}}},
+       "API error 500 Internal Server Error: model overloaded"},
+      {"500 with an empty body", Reply{500, {}, {}}, "API error 500 Internal Server Error: "},
+      {"502 with a body in pieces",
+       Reply{502, {{"Content-Type", "text/plain"}}, {Piece{"bad "}, Piece{"gateway", kGap}}},
+       "API error 502 Bad Gateway: bad gateway"},
+      {"404 in Latin-1", Reply{404, {{"Content-Type", "text/plain; charset=ISO-8859-1"}}, {Piece{"caf\xE9"}}},
+       "API error 404 Not Found: caf\xC3\xA9"},
+      {"429 with bytes that are not UTF-8", Reply{429, {{"Content-Type", "text/plain"}}, {Piece{"a\xFFz"}}},
+       "API error 429 Too Many Requests: a\xEF\xBF\xBDz"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string action = "fail" + std::to_string(n++);
+    api.script("/v1/run/" + action, {c.reply});
+    start(action, action);
+    auto got = finished(action);
+    ASSERT_FALSE(got.empty()) << c.name;
+    const json last = got.back();
+    got.pop_back();
+    for (const auto& p : got) EXPECT_EQ(p["done"], false) << c.name;
+    ASSERT_TRUE(last.contains("error")) << c.name << ": " << last.dump();
+    EXPECT_EQ(last, LlmChunkPayload::failure(action, c.error)) << c.name;
+  }
+}
+
+TEST_F(StreamTest, ConnectionDroppedAfterAPieceKeepsThePiece) {
+  api.script("/v1/run/drop",
+             {sse({Piece{sse_event("kept"), kGap}, Piece{"data: {", kGap}, Piece{"", kGap, true}})});
+  start("drop", "d");
+  wait_for_payloads("d", 1);
+  api.shut_down();  // the held body is abandoned: the connection closes unfinished
+  const auto got = finished("d");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], LlmChunkPayload::piece("d", "kept"));
+  EXPECT_TRUE(got[1]["error"].get<std::string>().starts_with("Stream read error: ")) << got[1].dump();
+}
+
+TEST_F(StreamTest, UnreachableServiceFailsTheRequest) {
+  start("upper", "u", "x", std::nullopt, closed_host());
+  const auto got = finished("u");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0]["error"].get<std::string>().starts_with("API request failed: ")) << got[0].dump();
+}
+
+TEST_F(StreamTest, AHeaderValueThatWouldEndTheHeaderFailsTheRequest) {
+  start("upper", "h", "x", std::string("tok\r\nX-Injected: 1"));
+  const auto got = finished("h");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0]["error"].get<std::string>().starts_with("API request failed: ")) << got[0].dump();
+  EXPECT_TRUE(api.received("/v1/run/upper").empty());
+}
+
+TEST_F(StreamTest, CancelBetweenPiecesStopsAtTheNextPiece) {
+  api.script(
+      "/v1/run/held",
+      {sse({Piece{sse_event("one")}, Piece{sse_event("two"), kGap, true}, Piece{"data: [DONE]\n\n", kGap}})});
+  start("held", "c");
+  wait_for_payloads("c", 1);
+  cancel->store(true);  // what cancel_llm_stream does
+  api.release();
+  EXPECT_EQ(finished("c"), pieces_then({"one"}, LlmChunkPayload::cancelled("c"), "c"));
+}
+
+TEST_F(StreamTest, CancelAfterTheLastPieceHasNoEffect) {
+  // No done marker: the body ends after the held moment without another piece.
+  api.script("/v1/run/last", {sse({Piece{sse_event("one")}, Piece{"", kGap, true}})});
+  start("last", "l");
+  wait_for_payloads("l", 1);
+  cancel->store(true);
+  api.release();
+  EXPECT_EQ(finished("l"), pieces_then({"one"}, LlmChunkPayload::end("l"), "l"));
+}
+
+TEST_F(StreamTest, CancelIsForgottenByANewStart) {
+  api.script(
+      "/v1/run/old",
+      {sse({Piece{sse_event("one")}, Piece{sse_event("two"), kGap, true}, Piece{"data: [DONE]\n\n", kGap}})});
+  start("old", "old");
+  wait_for_payloads("old", 1);
+  cancel->store(true);
+  start("upper", "new", "a b");  // stores false before any piece of "old" arrived
+  api.release();
+  EXPECT_EQ(finished("old"), pieces_then({"one", "two"}, LlmChunkPayload::end("old"), "old"));
+  EXPECT_EQ(finished("new"), pieces_then({"A ", "B"}, LlmChunkPayload::end("new"), "new"));
+}
+
+TEST_F(StreamTest, TwoStreamsAtOnceInterleaveAndEachEndsOnce) {
+  for (const char* action : {"s1", "s2"})
+    api.script(
+        std::string("/v1/run/") + action,
+        {sse({Piece{sse_event(std::string(action) + "-a")},
+              Piece{sse_event(std::string(action) + "-b"), kGap, true}, Piece{"data: [DONE]\n\n", kGap}})});
+  start("s1", "one");
+  start("s2", "two");
+  wait_for_payloads("one", 1);
+  wait_for_payloads("two", 1);
+  // Both streams have relayed a piece and neither has ended: their events interleave.
+  EXPECT_EQ(of("one").size(), 1u);
+  EXPECT_EQ(of("two").size(), 1u);
+  api.release();
+  api.release();
+  EXPECT_EQ(finished("one"), pieces_then({"s1-a", "s1-b"}, LlmChunkPayload::end("one"), "one"));
+  EXPECT_EQ(finished("two"), pieces_then({"s2-a", "s2-b"}, LlmChunkPayload::end("two"), "two"));
+}
+
+TEST_F(StreamTest, ACancelStopsEveryRunningStream) {
+  for (const char* action : {"c1", "c2"})
+    api.script(std::string("/v1/run/") + action,
+               {sse({Piece{sse_event("x")}, Piece{sse_event("y"), kGap, true}, Piece{"data: [DONE]\n\n"}})});
+  start("c1", "one");
+  start("c2", "two");
+  wait_for_payloads("one", 1);
+  wait_for_payloads("two", 1);
+  cancel->store(true);
+  api.release();
+  api.release();
+  EXPECT_EQ(finished("one"), pieces_then({"x"}, LlmChunkPayload::cancelled("one"), "one"));
+  EXPECT_EQ(finished("two"), pieces_then({"x"}, LlmChunkPayload::cancelled("two"), "two"));
+}
+
+}  // namespace
+}  // namespace lexorin::testing

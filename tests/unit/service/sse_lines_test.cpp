@@ -1,0 +1,165 @@
+#include "llm/sse_lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace lexorin::llm {
+namespace {
+
+std::string data_line(const std::string& content_json, const char* end = "\n") {
+  return R"(data: {"choices":[{"delta":{"content":)" + content_json + "}}]}" + end;
+}
+
+// What the splitter makes of a body cut into these pieces: the tokens in
+// order, then "[DONE]" when the done marker ended it.
+std::vector<std::string> run(const std::vector<std::string_view>& pieces) {
+  SseLineSplitter splitter;
+  std::vector<std::string> out;
+  for (const auto piece : pieces) {
+    if (splitter.feed(piece, [&](std::string&& token) { out.push_back(std::move(token)); }) ==
+        SseLineSplitter::Step::kDone) {
+      out.push_back("[DONE]");
+      break;
+    }
+  }
+  return out;
+}
+
+struct Body {
+  const char* name;
+  std::string text;
+  std::vector<std::string> expected;
+};
+
+std::vector<Body> bodies() {
+  return {
+      {"two pieces and done",
+       data_line(R"("Hel")") + "\n" + data_line(R"("lo")") + "\n" + "data: [DONE]\n",
+       {"Hel", "lo", "[DONE]"}},
+      {"multi-byte characters",
+       data_line("\"caf\xC3\xA9\"") + data_line("\"\xF0\x9F\x98\x80 \xE2\x80\x94\"") + "data: [DONE]\n",
+       {"caf\xC3\xA9", "\xF0\x9F\x98\x80 \xE2\x80\x94", "[DONE]"}},
+      {"CRLF endings",
+       data_line(R"("a")", "\r\n") + "\r\n" + data_line(R"("b")", "\r\n") + "data: [DONE]\r\n",
+       {"a", "b", "[DONE]"}},
+      {"no done marker, last line unfinished", data_line(R"("a")") + data_line(R"("never")", ""), {"a"}},
+      {"done without the space", data_line(R"("a")") + "data:[DONE]\n" + data_line(R"("b")"), {"a", "b"}},
+      {"lines after done", data_line(R"("a")") + "data: [DONE]\n" + data_line(R"("b")"), {"a", "[DONE]"}},
+      {"lines that give nothing",
+       "event: message\nid: 7\n: keep-alive\n\n" + data_line(R"("")") + data_line("null") + data_line("3") +
+           "data: {\"choices\":[]}\ndata: {\"choices\":{}}\ndata: not json\ndata:" +
+           R"({"choices":[{"delta":{"content":"x"}}]})" +
+           "\ndata: {\"choices\":[{\"delta\":{}}]}\ndata: [1,2]\n" + data_line(R"("kept")"),
+       {"kept"}},
+      {"blanks around a line",
+       "  \t" + data_line(R"(" inner ")", "  \r\n") + "   data: [DONE]   \n",
+       {" inner ", "[DONE]"}},
+      {"escaped newline inside content",
+       data_line(R"("a\nb")") + data_line(R"("\u00e9")"),
+       {"a\nb", "\xC3\xA9"}},
+      {"invalid UTF-8 becomes U+FFFD",
+       data_line("\"a\xFF"
+                 "b\"") +
+           data_line("\"\xE2\x82\"") + data_line("\"\xED\xA0\x80\""),
+       {"a\xEF\xBF\xBD"
+        "b",
+        "\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
+  };
+}
+
+TEST(SseLineSplitter, WholeBodiesGiveTheExpectedTokens) {
+  for (const auto& body : bodies()) EXPECT_EQ(run({body.text}), body.expected) << body.name;
+}
+
+TEST(SseLineSplitter, EveryCutIntoTwoPiecesGivesTheSameTokens) {
+  for (const auto& body : bodies()) {
+    const std::string_view text = body.text;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+      ASSERT_EQ(run({text.substr(0, i), text.substr(i)}), body.expected) << body.name << " cut at " << i;
+  }
+}
+
+TEST(SseLineSplitter, EveryCutIntoThreePiecesGivesTheSameTokens) {
+  for (const auto& body : bodies()) {
+    const std::string_view text = body.text;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+      for (std::size_t j = i; j <= text.size(); ++j)
+        ASSERT_EQ(run({text.substr(0, i), text.substr(i, j - i), text.substr(j)}), body.expected)
+            << body.name << " cut at " << i << " and " << j;
+  }
+}
+
+TEST(SseLineSplitter, ByteByByteGivesTheSameTokens) {
+  for (const auto& body : bodies()) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t i = 0; i < body.text.size(); ++i)
+      pieces.push_back(std::string_view(body.text).substr(i, 1));
+    EXPECT_EQ(run(pieces), body.expected) << body.name;
+  }
+}
+
+TEST(SseLineSplitter, TokenLeavesAsSoonAsItsLineIsComplete) {
+  SseLineSplitter splitter;
+  std::vector<std::string> tokens;
+  const auto collect = [&](std::string&& t) { tokens.push_back(std::move(t)); };
+  const std::string line = data_line(R"("first")");
+  splitter.feed(line.substr(0, line.size() - 1), collect);
+  EXPECT_TRUE(tokens.empty());
+  EXPECT_EQ(splitter.buffered(), line.size() - 1);
+  splitter.feed("\ndata: {\"cho", collect);
+  EXPECT_EQ(tokens, std::vector<std::string>{"first"});
+  // Only the unfinished last line stays behind.
+  EXPECT_EQ(splitter.buffered(), std::string("data: {\"cho").size());
+}
+
+TEST(Utf8Decoder, ContinuesCharactersAcrossPieces) {
+  Utf8Decoder decoder;
+  EXPECT_EQ(decoder.decode("caf\xC3"), "caf");
+  EXPECT_EQ(decoder.decode("\xA9!"), "\xC3\xA9!");
+  EXPECT_EQ(decoder.decode("\xF0\x9F"), "");
+  EXPECT_EQ(decoder.decode("\x98"), "");
+  EXPECT_EQ(decoder.decode("\x80"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(decoder.decode("\xE2\x82"), "");
+  EXPECT_EQ(decoder.finish(), "\xEF\xBF\xBD");
+}
+
+TEST(Utf8Decoder, ReplacesWhatIsNotUtf8) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"\xC3(", r + "("},
+      {"\xC0\xAF", r + r},
+      {"\xE0\x80\x80", r + r + r},
+      {"\xED\xA0\x80", r + r + r},
+      {"\xF4\x90\x80\x80", r + r + r + r},
+      {"\xF8", r},
+      {"a\x80"
+       "b",
+       "a" + r + "b"},
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    Utf8Decoder decoder;
+    EXPECT_EQ(decoder.decode(c.in) + decoder.finish(), c.out);
+  }
+}
+
+TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(trim_white_space(" \t\r\n x y \r"), "x y");
+  EXPECT_EQ(trim_white_space("\xC2\xA0"
+                             "data: x"
+                             "\xE3\x80\x80"),
+            "data: x");
+  EXPECT_EQ(trim_white_space("\xE2\x80\x83\xE2\x80\xA8"), "");
+  EXPECT_EQ(trim_white_space("\xC3\xA9"), "\xC3\xA9");
+  EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
+                             "a"),
+            "\xE2\x80\x8B"
+            "a");  // zero width space is not White_Space
+}
+
+}  // namespace
+}  // namespace lexorin::llm
