@@ -6,6 +6,7 @@
 #include "app/panel.hpp"
 #include "app/threads.hpp"
 #include "app/tray.hpp"
+#include "auth/auth_state.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/platform_bridge.hpp"
 #include "shell/global_shortcut.hpp"
@@ -81,8 +82,8 @@ std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
   if (!open_item) return std::unexpected(open_item.error());
   app.manage(std::make_shared<commands::OpenMenuItem>(commands::OpenMenuItem{*open_item}));
 
-  // Sign-in restore: `startup_silent_refresh` is started here with a clone of the handle,
-  // not awaited.
+  // The sign-in restore runs on its own; the setup step does not wait for it.
+  app.runtime().spawn(auth::startup_silent_refresh(app));
 
   spawn_thread([app] { warm_up_panel(app); });
   return {};
