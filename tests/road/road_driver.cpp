@@ -73,7 +73,13 @@ bool panel_focused() { return panel().is_focused().value_or(false); }
 
 // The application's events the page received since the last clear (the shell's own "window://" ones left
 // out).
-Json events() { return page("return window.__roadEvents.filter((e) => !e.event.startsWith('window://'));"); }
+Json events() {
+  // Handed over as text: the page hands objects back with their keys in an order of its own.
+  const Json text = page(
+      "return JSON.stringify(window.__roadEvents.filter((e) => !e.event.startsWith('window://'))"
+      ".map((e) => ({event: e.event, payload: JSON.parse(e.payload)})));");
+  return text.is_string() ? Json::parse(text.get<std::string>(), nullptr, false) : Json(nullptr);
+}
 void clear_events() { page("window.__roadEvents.length = 0; return null;"); }
 
 Json invoke(const std::string& cmd, const Json& args) {
@@ -166,7 +172,8 @@ class Road : public ::testing::Test {
         window.__roadEvents = [];
         let sink = window.__LEXORIN_EVENT__;
         const record = (event, payload) => {
-          window.__roadEvents.push({event, payload});
+          // A copy as received: the page's own handlers may reshape the object.
+          window.__roadEvents.push({event, payload: JSON.stringify(payload ?? null)});
           return sink?.(event, payload);
         };
         Object.defineProperty(window, "__LEXORIN_EVENT__", {
@@ -206,6 +213,9 @@ TEST_F(Road, TheShortcutOpensThePanelWithTheSelectionAndItsSource) {
   EXPECT_TRUE(payload["capture_method"] == "accessibility" ||
               payload["capture_method"] == "clipboard_fallback");
   EXPECT_FALSE(payload.contains("capture_error"));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : payload.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"text", "editable", "source_app", "capture_method"}));
   const auto remembered = g_app->state<commands::PreviousAppBundleId>().get();
   ASSERT_TRUE(remembered.has_value());
   EXPECT_EQ(payload["source_app"], *remembered);
