@@ -2,7 +2,9 @@
 // (rejecting the call before the body runs) and calls the body in its room.
 #include "app/command.hpp"
 #include "app/store.hpp"
+#include "app/window_commands.hpp"
 #include "commands/capture_commands.hpp"
+#include "commands/replace.hpp"
 #include "commands/service_calls.hpp"
 #include "commands/sign_in.hpp"
 #include "llm/stream_commands.hpp"
@@ -17,6 +19,10 @@ Result get_settings(Call call) { co_return store::settings_to_json(store::load_s
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},
+    {"open_settings", &commands::open_settings},
+    {"hide_app", &commands::hide_app},
+    {"set_keep_window", &commands::set_keep_window},
+    {"replace_in_source", &commands::replace_in_source},
     {"consume_pending_context", &commands::consume_pending_context},
     {"get_selected_text", &commands::get_selected_text},
     {"get_selected_text_context", &commands::get_selected_text_context},

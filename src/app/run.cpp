@@ -9,7 +9,10 @@
 #include <stdexcept>
 
 #include "app/dispatcher.hpp"
+#include "app/focus_loss.hpp"
 #include "app/managed_states.hpp"
+#include "app/setup.hpp"
+#include "app/shortcut.hpp"
 #include "app/store.hpp"
 #include "auth/auth_state.hpp"
 #include "shell/global_shortcut.hpp"
@@ -63,11 +66,11 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
 
 }  // namespace
 
-void run() {
+void run() { run({}); }
+
+void run(std::function<void(const shell::AppHandle&)> on_started) {
   shell::Builder builder;
-  builder
-      .plugin(std::make_shared<shell::GlobalShortcutPlugin>(
-          [](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
+  builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>(on_global_shortcut))
       .plugin(std::make_shared<shell::StorePlugin>())
       .plugin(std::make_shared<shell::LogPlugin>())
       .plugin(std::make_shared<shell::UpdaterPlugin>())
@@ -79,8 +82,12 @@ void run() {
   }
 
   builder.invoke_handler(dispatch_command)
-      .setup([](const shell::AppHandle&) -> std::expected<void, std::string> { return {}; })
-      .on_window_event([](const shell::AppHandle&, const shell::WindowEvent&) {});
+      .setup([on_started = std::move(on_started)](const shell::AppHandle& app) {
+        auto ready = setup_app(app);
+        if (ready && on_started) on_started(app);
+        return ready;
+      })
+      .on_window_event(on_main_window_event);
 
   shell::Context context = build_context_on_thread(generated::embedded_assets());
   auto status = builder.run(std::move(context));

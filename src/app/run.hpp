@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include "shell/app.hpp"
 
 namespace lexorin::app {
 
 // Assembles the application and runs it; returns only when it ends.
 void run();
+// The same, calling `on_started` on the main thread once the setup step has
+// succeeded. Only test programs that drive the running application pass one.
+void run(std::function<void(const shell::AppHandle&)> on_started);
 
 // Builds the application's configuration from the embedded asset table.
 shell::Context build_context(shell::AssetTable assets);

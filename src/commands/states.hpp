@@ -10,6 +10,10 @@
 #include "commands/guarded.hpp"
 #include "commands/selection_context.hpp"
 
+namespace lexorin::shell {
+class TrayMenuItem;
+}
+
 namespace lexorin::commands {
 
 inline constexpr const char* kDefaultShortcut = "CommandOrControl+Shift+E";
@@ -41,5 +45,10 @@ struct CurrentShortcut : Guarded<std::string> {
 struct PendingHotkeyContext : Guarded<std::optional<SelectionContext>> {};
 
 struct PendingReplacement : Guarded<std::optional<std::string>> {};
+
+// The tray menu's Open item; registered by the setup step once the tray exists.
+struct OpenMenuItem {
+  std::shared_ptr<shell::TrayMenuItem> item;
+};
 
 }  // namespace lexorin::commands

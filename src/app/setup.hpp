@@ -1,0 +1,31 @@
+// The setup hook: runs once on the main thread when the application starts.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/store.hpp"
+#include "commands/states.hpp"
+#include "shell/app.hpp"
+
+namespace lexorin::app {
+
+std::expected<void, std::string> setup_app(const shell::AppHandle& app);
+
+using RegisterShortcut = std::function<std::expected<void, std::string>(const std::string&)>;
+using SaveSettings = std::function<void(const store::AppSettings&)>;
+
+// Registers the saved accelerator, else the default (which is then saved).
+// Returns the warning line to print when even the default fails.
+std::optional<std::string> register_startup_shortcut(const store::AppSettings& loaded,
+                                                     commands::CurrentShortcut& current,
+                                                     const RegisterShortcut& register_shortcut,
+                                                     const SaveSettings& save);
+
+// Shows the hidden panel once, out of sight, so that its first real opening
+// does not pay for the web view's first paint.
+void warm_up_panel(shell::AppHandle app);
+
+}  // namespace lexorin::app

@@ -1,0 +1,87 @@
+#include "app/tray.hpp"
+
+#include "app/panel.hpp"
+#include "app/threads.hpp"
+#include "app/tray_icon.hpp"
+#include "capture/decide_tray_context.hpp"
+#include "commands/states.hpp"
+
+namespace lexorin::tray {
+
+std::expected<std::shared_ptr<shell::TrayMenuItem>, std::string> setup_tray(const shell::AppHandle& app) {
+  auto icon = shell::Image::from_png(tray_icon_png());
+  if (!icon) return std::unexpected("Failed to load tray icon: " + icon.error());
+
+  shell::TrayDefinition definition{
+      .id = app.package().identifier.empty() ? std::string("lexorin") : app.package().identifier,
+      .icon = std::move(*icon),
+      .icon_as_template = true,
+      .tooltip = "Lexorin",
+      .menu =
+          {
+              shell::TrayMenuEntry::item(kOpenItem, "Open Lexorin"),
+              shell::TrayMenuEntry::separator(),
+              shell::TrayMenuEntry::item(kSettingsItem, "Settings..."),
+              shell::TrayMenuEntry::item(kCheckForUpdatesItem, "Check for Updates"),
+              shell::TrayMenuEntry::item(kHelpItem, "Help"),
+              shell::TrayMenuEntry::item(kQuitItem, "Quit"),
+          },
+      .on_menu_event = [app](const std::string& id) { on_tray_menu_event(app, id); },
+  };
+  auto items = shell::build_tray(std::move(definition));
+  if (!items) return std::unexpected(items.error());
+  for (auto& item : *items)
+    if (item->id() == kOpenItem) return item;
+  return std::unexpected(std::string("the tray menu has no Open item"));
+}
+
+void on_tray_menu_event(const shell::AppHandle& app, const std::string& id) {
+  if (id == kQuitItem) {
+    app.exit(0);
+  } else if (id == kSettingsItem) {
+    open_settings_window(app);
+  } else if (id == kOpenItem) {
+    // Open never hides a visible panel; a failed query counts as hidden.
+    if (auto window = app.window(app::kPanelLabel)) {
+      auto visible = window->is_visible();
+      if (visible && *visible) return;
+    }
+    bool expected = false;
+    if (!app.state<commands::TrayToggleInProgress>().flag->compare_exchange_strong(expected, true)) return;
+    app::spawn_thread([app] { tray_open_thread(app); });
+  } else if (id == kCheckForUpdatesItem) {
+    app.emit("check-for-updates", nullptr);
+  }
+  // "help" and anything else: nothing.
+}
+
+void tray_open_thread(shell::AppHandle app) {
+  auto flag = app.state<commands::TrayToggleInProgress>().flag;
+  // The flag is lowered however the opening ends, so that the next Open can run.
+  struct Reset {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~Reset() { flag->store(false); }
+  } reset{flag};
+  auto context = capture::decide_tray_context(1, false);
+  app::show_panel(app, std::move(context));
+}
+
+void open_settings_window(const shell::AppHandle& app) {
+  if (auto existing = app.window(kSettingsLabel)) {
+    (void)existing->show();
+    (void)existing->set_focus();
+    return;
+  }
+  shell::WindowDefinition definition;
+  definition.label = kSettingsLabel;
+  definition.url = "/";
+  definition.title = "Lexorin Settings";
+  definition.width = 800;
+  definition.height = 600;
+  auto created = app.create_window(definition);
+  if (!created) return;
+  (void)created->show();
+  (void)created->set_focus();
+}
+
+}  // namespace lexorin::tray

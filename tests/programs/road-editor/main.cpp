@@ -1,0 +1,88 @@
+// road-editor <report-file> <text> [<selection start> <selection end>]
+// A window titled "Road Editor" at the top-left corner with one text view
+// holding <text>, the given character range selected and the focus on it.
+// Every change of the text is written to <report-file> (whole file, replaced).
+// Each line "<start> <end> <text>" on standard input replaces the text and
+// selects that range (a negative start selects nothing).
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string report_path;
+
+void report(GtkTextBuffer* buffer, gpointer) {
+  GtkTextIter start, end;
+  gtk_text_buffer_get_bounds(buffer, &start, &end);
+  char* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+  const std::string temporary = report_path + ".tmp";
+  if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
+    std::fputs(text, f);
+    std::fclose(f);
+    std::rename(temporary.c_str(), report_path.c_str());
+  }
+  g_free(text);
+}
+
+void select(GtkTextBuffer* buffer, int start, int end) {
+  GtkTextIter a, b;
+  gtk_text_buffer_get_iter_at_offset(buffer, &a, start < 0 ? 0 : start);
+  gtk_text_buffer_get_iter_at_offset(buffer, &b, start < 0 ? 0 : end);
+  gtk_text_buffer_select_range(buffer, &a, &b);
+}
+
+gboolean on_command(GIOChannel* channel, GIOCondition, gpointer data) {
+  auto* buffer = static_cast<GtkTextBuffer*>(data);
+  char* line = nullptr;
+  gsize length = 0;
+  if (g_io_channel_read_line(channel, &line, &length, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
+    gtk_main_quit();
+    return FALSE;
+  }
+  int start = 0, end = 0, used = 0;
+  if (std::sscanf(line, "%d %d %n", &start, &end, &used) == 2) {
+    std::string text(line + used);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+    select(buffer, start, end);
+  }
+  g_free(line);
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: road-editor <report-file> <text> [<start> <end>]\n");
+    return 2;
+  }
+  g_set_prgname("road-editor");
+  gtk_init(&argc, &argv);
+  report_path = argv[1];
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Road Editor");
+  gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  GtkWidget* view = gtk_text_view_new();
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  gtk_text_buffer_set_text(buffer, argv[2], -1);
+  if (argc == 5) select(buffer, std::atoi(argv[3]), std::atoi(argv[4]));
+  g_signal_connect(buffer, "changed", G_CALLBACK(report), nullptr);
+  report(buffer, nullptr);
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_command, buffer);
+
+  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_widget_show_all(window);
+  gtk_widget_grab_focus(view);
+  gtk_window_present(GTK_WINDOW(window));
+  gtk_main();
+  return 0;
+}

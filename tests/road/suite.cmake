@@ -1,0 +1,23 @@
+# The shortcut road on a real X desktop: key grabs, and the application from the
+# shortcut to the paste, driven with xdotool against the road editor.
+set(ROAD_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(WITH_DESKTOP ${CMAKE_CURRENT_LIST_DIR}/../support/with-desktop)
+
+add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp)
+target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell GTest::gtest_main)
+add_test(NAME road.hotkeys COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_hotkeys_test>)
+
+add_executable(road_driver ${ROAD_DIR}/road_driver.cpp ${LEXORIN_ASSET_SOURCES})
+target_link_libraries(road_driver PRIVATE lexorin_core GTest::gtest)
+add_test(NAME road.shortcut_to_paste COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_driver> $<TARGET_FILE:road-editor>)
+
+add_test(NAME road.startup_shortcut
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
+
+add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
+
+set_tests_properties(road.hotkeys road.shortcut_to_paste road.startup_shortcut road.tray PROPERTIES LABELS "road;desktop"
+                     TIMEOUT 180)
+# The whole road leans on focus changes and first accessibility reads that a machine
+# busy with other desktops slows down a lot: it runs alone.
+set_tests_properties(road.shortcut_to_paste PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The shipped lexorin's tray menu, reached over its D-Bus menu like a panel
+# would (run under tests/support/with-desktop): the items, Settings... (one
+# window), Open (the panel), Check for Updates, and Quit (status 0, settings written).
+#   tray.sh <lexorin>
+set -euo pipefail
+lexorin=$1
+work=$(mktemp -d)
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {
+  for _ in $(seq 1 1200); do eval "$1" && return 0; sleep 0.05; done
+  return 1
+}
+bus() { gdbus call --session --timeout 2 "$@"; }
+
+"$lexorin" 2>"$work/err" &
+app=$!
+
+item=/org/ayatana/NotificationItem/app_lexorin_main
+# The application's connection on the session bus: the one that serves the tray item.
+find_name() {
+  local n pid
+  for n in $(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+               --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
+    pid=$(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null | grep -o "[0-9][0-9]*" | tail -1)
+    [ "$pid" = "$app" ] || continue
+    if bus --dest "$n" --object-path "$item" --method org.freedesktop.DBus.Properties.Get \
+         org.kde.StatusNotifierItem Title >/dev/null 2>&1; then echo "$n"; return 0; fi
+  done
+  return 1
+}
+wait_for 'name=$(find_name)' || fail "no tray item on the bus"
+
+title=$(bus --dest "$name" --object-path "$item" --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title)
+[[ "$title" == *"'Lexorin'"* ]] || fail "title: $title"
+
+layout=$(bus --dest "$name" --object-path "$item/Menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
+labels=$(grep -o "'label': <'[^']*'>\|'type': <'separator'>" <<<"$layout" | sed "s/'label': <'\(.*\)'>/\1/; s/'type': <'separator'>/-/" | paste -sd'|')
+[ "$labels" = "Open Lexorin|-|Settings...|Check for Updates|Help|Quit" ] || fail "menu: $labels"
+id_of() { grep -o "([0-9]*, {[^}]*'label': <'$1'>" <<<"$layout" | grep -o "^([0-9]*" | tr -d '('; }
+click() { bus --dest "$name" --object-path "$item/Menu" --method com.canonical.dbusmenu.Event "$(id_of "$1")" clicked '<int32 0>' 0 >/dev/null; }
+
+# Settings... twice: one settings window.
+click "Settings\.\.\."
+wait_for '[ "$(xdotool search --onlyvisible --name "^Lexorin Settings$" | wc -l)" = 1 ]' || fail "no settings window"
+click "Settings\.\.\."
+sleep 1
+[ "$(xdotool search --name "^Lexorin Settings$" | wc -l)" = 1 ] || fail "more than one settings window"
+
+# Open: the panel opens (nothing is selected, so with its message).
+panel_visible() { [ -n "$(xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null)" ]; }
+wait_for '! panel_visible' || fail "the panel is visible before Open"
+click "Open Lexorin"
+wait_for 'panel_visible' || fail "Open did not show the panel"
+
+click "Help"
+click "Check for Updates"
+kill -0 "$app" || fail "lexorin ended"
+
+# Quit: status 0, and the store is written at the orderly exit.
+click "Quit"
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" = 0 ] || fail "Quit ended with status $status"
+[ -f "$XDG_DATA_HOME/app.lexorin.main/settings.json" ] || fail "settings.json was not written at exit"
+echo "tray: ok"
