@@ -1,10 +1,8 @@
 #include "app/setup.hpp"
 
 #include <cstdio>
-#include <thread>
 
 #include "app/panel.hpp"
-#include "app/threads.hpp"
 #include "app/tray.hpp"
 #include "auth/auth_state.hpp"
 #include "platform/ax_api_trait.hpp"
@@ -18,12 +16,6 @@ namespace {
 // An accessory has no taskbar entry and no menu bar; here the panel's
 // definition already carries the skip-taskbar hint, so the setter only succeeds.
 std::expected<void, std::string> set_activation_policy_accessory(const shell::AppHandle&) { return {}; }
-
-// Far outside any monitor, so that the warm-up show is not seen. It waits for the
-// page to have loaded, so that the show warms the web view and not an empty window.
-constexpr shell::PhysicalPosition kOutOfSight{-20000, -20000};
-constexpr std::chrono::milliseconds kWarmUpPaint{400};
-constexpr std::chrono::milliseconds kWarmUpDelay{1500};
 
 }  // namespace
 
@@ -45,17 +37,6 @@ std::optional<std::string> register_startup_shortcut(const store::AppSettings& l
   updated.global_shortcut = commands::kDefaultShortcut;
   save(updated);
   return std::nullopt;
-}
-
-void warm_up_panel(shell::AppHandle app) {
-  auto window = app.window(kPanelLabel);
-  if (!window) return;
-  std::this_thread::sleep_for(kWarmUpDelay);
-  (void)window->show();
-  // Moved once mapped: the window manager may keep a corner of it on screen.
-  (void)window->set_position(kOutOfSight);
-  std::this_thread::sleep_for(kWarmUpPaint);
-  (void)window->hide();
 }
 
 std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
@@ -85,7 +66,6 @@ std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
   // The sign-in restore runs on its own; the setup step does not wait for it.
   app.runtime().spawn(auth::startup_silent_refresh(app));
 
-  spawn_thread([app] { warm_up_panel(app); });
   return {};
 }
 

@@ -24,8 +24,4 @@ std::optional<std::string> register_startup_shortcut(const store::AppSettings& l
                                                      const RegisterShortcut& register_shortcut,
                                                      const SaveSettings& save);
 
-// Shows the hidden panel once, out of sight, so that its first real opening
-// does not pay for the web view's first paint.
-void warm_up_panel(shell::AppHandle app);
-
 }  // namespace lexorin::app
