@@ -1,8 +1,8 @@
 // The application's configuration, built once before the shell runs.
 #include <openssl/evp.h>
 
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 #include "app/run.hpp"
@@ -46,6 +46,8 @@ shell::WindowDefinition panel_window() {
   w.always_on_top = P::kAlwaysOnTop;
   w.skip_taskbar = P::kSkipTaskbar;
   w.shadow = P::kShadow;
+  // The panel is hidden and shown for the whole run, never destroyed.
+  w.hide_on_close = true;
   return w;
 }
 

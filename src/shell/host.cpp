@@ -55,6 +55,13 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;  // the window closes
 }
 
+// For windows that must outlive every close request (the panel).
+gboolean on_delete_hide(GtkWidget* widget, GdkEvent*, gpointer data) {
+  notify(static_cast<SignalData*>(data), WindowEventKind::CloseRequested);
+  gtk_widget_hide(widget);
+  return TRUE;
+}
+
 void on_destroy(GtkWidget*, gpointer raw) {
   auto* data = static_cast<SignalData*>(raw);
   auto core = data->core.lock();
@@ -182,7 +189,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   connect(window, "focus-in-event", on_focus_in, core, def.label);
   connect(window, "focus-out-event", on_focus_out, core, def.label);
   connect(window, "configure-event", on_configure, core, def.label);
-  connect(window, "delete-event", on_delete, core, def.label);
+  connect(window, "delete-event", def.hide_on_close ? on_delete_hide : on_delete, core, def.label);
   connect(window, "destroy", on_destroy, core, def.label);
   connect(window, "notify::scale-factor", on_scale, core, def.label);
 

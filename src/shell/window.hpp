@@ -95,6 +95,8 @@ struct WindowDefinition {
   bool skip_taskbar = false;
   bool shadow = true;
   bool focused = true;
+  // A close request hides the window instead: it lives until the application ends.
+  bool hide_on_close = false;
 };
 
 enum class WindowEventKind {

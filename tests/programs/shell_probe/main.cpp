@@ -278,6 +278,14 @@ void window_operations(Probe& p) {
   std::this_thread::sleep_for(200ms);
   p.expect(window.show().has_value() && window.set_focus().has_value(), "show and focus again");
   p.expect(focused_soon(window, true), "a re-shown window gets the focus");
+
+  // A close request (Alt+F4, the window manager) must not destroy the panel.
+  p.expect(window.close().has_value(), "close answers");
+  std::this_thread::sleep_for(200ms);
+  const auto after = p.app.window("main");
+  p.expect(after.has_value() && after->is_visible() == false, "a closed panel is hidden, not destroyed");
+  p.expect(after.has_value() && after->show().has_value() && after->is_visible() == true,
+           "the closed panel shows again");
 }
 
 void main_thread_order(Probe& p) {
