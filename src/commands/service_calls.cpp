@@ -3,10 +3,10 @@
 #include "app/store.hpp"
 #include "commands/action_info.hpp"
 #include "commands/analytics.hpp"
-#include "commands/blocking.hpp"
 #include "commands/json_text.hpp"
 #include "commands/service_client.hpp"
 #include "commands/sign_in.hpp"
+#include "runtime/runtime.hpp"
 
 namespace lexorin::commands {
 
@@ -21,8 +21,8 @@ runtime::Task<std::expected<Answer, std::string>> fetch_on_pool(const ServiceDep
                                                                 const std::string& url,
                                                                 std::optional<std::string> token) {
   // Only references are captured: the token lives in this frame while it waits.
-  co_return co_await run_blocking(deps.provider.blocking,
-                                  [&client, &url, &token] { return fetch(client, url, token); });
+  co_return co_await runtime::run_on(deps.provider.blocking,
+                                     [&client, &url, &token] { return fetch(client, url, token); });
 }
 
 CommandResult action_list_answer(const Answer& answer) {
@@ -114,7 +114,7 @@ runtime::Task<CommandResult> get_feature_flags_with(auth::AuthState& state, Serv
 runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::string api_host,
                                          std::optional<std::string> token, std::string event,
                                          std::optional<nlohmann::json> data) {
-  co_await run_blocking(blocking, [&] {
+  co_await runtime::run_on(blocking, [&] {
     auto client = http::Client::build({.follow_redirects = true, .total_timeout_ms = kAnalyticsTimeoutMs});
     if (!client) return;
     http::Request request{.method = "POST",

@@ -32,55 +32,9 @@ class Runtime {
   // programming error: it is written to standard error and swallowed.
   void spawn(Task<void> task);
 
-  // Runs `f` on the blocking pool; the awaiting task resumes on its own executor.
-  //
-  // GCC 12 destroys a temporary that owns memory (a lambda with captures, a
-  // string) twice when it stands in a co_await operand. Bind the callable to a
-  // named local first:  auto job = [...] {...};  co_await rt.spawn_blocking(std::move(job));
+  // Runs `f` on the blocking pool; see `run_on`.
   template <class Fn>
-  auto spawn_blocking(Fn&& callable) -> Task<std::invoke_result_t<std::decay_t<Fn>&>> {
-    using F = std::decay_t<Fn>;
-    using R = std::invoke_result_t<F&>;
-    F f(std::forward<Fn>(callable));
-    if constexpr (std::is_void_v<R>) {
-      return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
-          [this](auto handler, F fn) {
-            asio::post(blocking_, [fn = std::move(fn), handler = std::move(handler)]() mutable {
-              std::exception_ptr error;
-              try {
-                fn();
-              } catch (...) {
-                error = std::current_exception();
-              }
-              auto executor = asio::get_associated_executor(handler);
-              asio::dispatch(executor, [handler = std::move(handler), error]() mutable { handler(error); });
-            });
-          },
-          asio::use_awaitable, std::move(f));
-    } else {
-      return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
-          [this](auto handler, F fn) {
-            asio::post(blocking_, [fn = std::move(fn), handler = std::move(handler)]() mutable {
-              std::exception_ptr error;
-              std::optional<R> value;
-              try {
-                value.emplace(fn());
-              } catch (...) {
-                error = std::current_exception();
-              }
-              auto executor = asio::get_associated_executor(handler);
-              asio::dispatch(executor,
-                             [handler = std::move(handler), error, value = std::move(value)]() mutable {
-                               if (error)
-                                 handler(error, R{});
-                               else
-                                 handler(error, std::move(*value));
-                             });
-            });
-          },
-          asio::use_awaitable, std::move(f));
-    }
-  }
+  auto spawn_blocking(Fn&& callable) -> Task<std::invoke_result_t<std::decay_t<Fn>&>>;
 
   // Stops the workers and joins them; pending tasks are dropped.
   void shutdown();
@@ -96,5 +50,62 @@ class Runtime {
 
 // Suspends the calling task for `ms` milliseconds without blocking a thread.
 Task<void> sleep_for(std::chrono::milliseconds ms);
+
+// Runs `callable` on `pool` (a blocking pool's executor) and resumes the
+// awaiting task on its own executor; no worker thread waits meanwhile.
+//
+// GCC 12 destroys a temporary that owns memory (a lambda with owning captures,
+// a string) twice when it stands in a co_await operand. Capture by reference,
+// or bind the callable to a named local first:
+//   auto job = [owned] {...};  co_await rt.spawn_blocking(std::move(job));
+template <class Fn>
+auto run_on(asio::any_io_executor pool, Fn&& callable) -> Task<std::invoke_result_t<std::decay_t<Fn>&>> {
+  using F = std::decay_t<Fn>;
+  using R = std::invoke_result_t<F&>;
+  F f(std::forward<Fn>(callable));
+  if constexpr (std::is_void_v<R>) {
+    return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
+        [pool](auto handler, F fn) {
+          asio::post(pool, [fn = std::move(fn), handler = std::move(handler)]() mutable {
+            std::exception_ptr error;
+            try {
+              fn();
+            } catch (...) {
+              error = std::current_exception();
+            }
+            auto executor = asio::get_associated_executor(handler);
+            asio::dispatch(executor, [handler = std::move(handler), error]() mutable { handler(error); });
+          });
+        },
+        asio::use_awaitable, std::move(f));
+  } else {
+    return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
+        [pool](auto handler, F fn) {
+          asio::post(pool, [fn = std::move(fn), handler = std::move(handler)]() mutable {
+            std::exception_ptr error;
+            std::optional<R> value;
+            try {
+              value.emplace(fn());
+            } catch (...) {
+              error = std::current_exception();
+            }
+            auto executor = asio::get_associated_executor(handler);
+            asio::dispatch(executor,
+                           [handler = std::move(handler), error, value = std::move(value)]() mutable {
+                             if (error)
+                               handler(error, R{});
+                             else
+                               handler(error, std::move(*value));
+                           });
+          });
+        },
+        asio::use_awaitable, std::move(f));
+  }
+}
+
+template <class Fn>
+auto Runtime::spawn_blocking(Fn&& callable) -> Task<std::invoke_result_t<std::decay_t<Fn>&>> {
+  return run_on(blocking_.get_executor(), std::forward<Fn>(callable));
+}
 
 }  // namespace lexorin::runtime
