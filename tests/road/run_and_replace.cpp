@@ -76,6 +76,7 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
     if (opened["payload"]["capture_method"] == "accessibility") break;
     std::printf("the selection came by %s; pressing again\n", opened.dump().c_str());
     ASSERT_TRUE(eventually([] { return panel_visible(); }));
+    std::this_thread::sleep_for(1s);
   }
   ASSERT_EQ(opened["payload"]["editable"], true) << opened.dump();
   ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));

@@ -21,8 +21,9 @@ if(NOT TARGET devservice_lib)
 endif()
 add_executable(road_run_and_replace ${ROAD_DIR}/run_and_replace.cpp ${LEXORIN_ASSET_SOURCES})
 target_link_libraries(road_run_and_replace PRIVATE road_session devservice_lib)
-# Not registered yet: in about half of the desktops the accessibility reader never finds the road
-# editor, the selection comes by the clipboard as not editable, and Replace is rightly not offered.
+# Not registered yet: in some desktops the accessibility reader does not find the road editor for
+# several presses in a row, the selection comes by the clipboard as not editable, and Replace is
+# rightly not offered. Registered once the editor's accessibility is dependable.
 # By hand: tests/support/with-desktop build/tests/road_run_and_replace build/tests/programs/road-editor/road-editor
 
 add_test(NAME road.startup_shortcut
