@@ -7,17 +7,32 @@ add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp)
 target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell GTest::gtest_main)
 add_test(NAME road.hotkeys COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_hotkeys_test>)
 
+# The drivers run the application's own assembly with the tests on a thread beside it.
+add_library(road_session STATIC ${ROAD_DIR}/road_session.cpp)
+target_link_libraries(road_session PUBLIC lexorin_core GTest::gtest)
+
 add_executable(road_driver ${ROAD_DIR}/road_driver.cpp ${LEXORIN_ASSET_SOURCES})
-target_link_libraries(road_driver PRIVATE lexorin_core GTest::gtest)
+target_link_libraries(road_driver PRIVATE road_session)
 add_test(NAME road.shortcut_to_paste COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_driver> $<TARGET_FILE:road-editor>)
+
+# An action run from the keyboard against the fake service, replacing the selection.
+if(NOT TARGET devservice_lib)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/devservice ${CMAKE_BINARY_DIR}/tools/devservice)
+endif()
+add_executable(road_run_and_replace ${ROAD_DIR}/run_and_replace.cpp ${LEXORIN_ASSET_SOURCES})
+target_link_libraries(road_run_and_replace PRIVATE road_session devservice_lib)
+# Not registered yet: in some desktops the accessibility reader does not find the road editor for
+# several presses in a row, the selection comes by the clipboard as not editable, and Replace is
+# rightly not offered. Registered once the editor's accessibility is dependable.
+# By hand: tests/support/with-desktop build/tests/road_run_and_replace build/tests/programs/road-editor/road-editor
 
 add_test(NAME road.startup_shortcut
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
-set_tests_properties(road.hotkeys road.shortcut_to_paste road.startup_shortcut road.tray PROPERTIES LABELS "road;desktop"
-                     TIMEOUT 180)
+set_tests_properties(road.hotkeys road.shortcut_to_paste road.startup_shortcut road.tray
+                     PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine
 # busy with other desktops slows down a lot: it runs alone.
 set_tests_properties(road.shortcut_to_paste PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)

@@ -1,0 +1,181 @@
+// An action from the selection to the paste, as a person runs it: the shortcut
+// over a selection in the road editor, Ctrl+1 in the panel, the result
+// streaming in from the fake service on 127.0.0.1, Ctrl+E, and the result in
+// the road editor. Run under tests/support/with-desktop: the settings written
+// here land in that run's own data folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/store.hpp"
+#include "commands/states.hpp"
+#include "road_session.hpp"
+#include "server.hpp"
+#include "service_api.hpp"
+#include "shell/store.hpp"
+
+namespace lexorin::road {
+namespace {
+
+devservice::ServiceApi* g_service = nullptr;
+
+// The page's editor and whether the action bar shows a run, recorded at every change from now on.
+void start_sampling_the_panel() {
+  page(R"(
+    window.__roadSamples = [];
+    clearInterval(window.__roadSampler);
+    window.__roadSampler = setInterval(() => {
+      const area = document.querySelector("textarea");
+      const button = document.querySelector("button[data-action-id]");
+      const now = {value: area ? area.value : null, streaming: !!(button && button.disabled)};
+      const last = window.__roadSamples[window.__roadSamples.length - 1];
+      if (!last || last.value !== now.value || last.streaming !== now.streaming) window.__roadSamples.push(now);
+    }, 5);
+    return null;)");
+}
+
+Json panel_samples() {
+  const Json text = page("clearInterval(window.__roadSampler); return JSON.stringify(window.__roadSamples);");
+  return text.is_string() ? Json::parse(text.get<std::string>(), nullptr, false) : Json(nullptr);
+}
+
+Json chunks_in(const Json& recorded) {
+  Json chunks = Json::array();
+  if (recorded.is_array())
+    for (const auto& e : recorded)
+      if (e["event"] == "llm-chunk") chunks.push_back(e["payload"]);
+  return chunks;
+}
+
+TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
+  const std::string before = "Please say ", selected = "hello brave new world", after = " twice";
+  const std::string result = "HELLO BRAVE NEW WORLD";
+  Editor& editor = road::editor();
+  const int start = static_cast<int>(before.size());
+  const std::pair selection{start, start + static_cast<int>(selected.size())};
+
+  // Replace is offered for a selection known to be editable, which only the accessibility reader can
+  // tell; on a busy machine its read may time out and the clipboard reader step in, so a press that
+  // came that way is tried again (bounded).
+  Json opened;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (panel_visible()) (void)panel().hide();
+    ASSERT_TRUE(eventually([] { return !panel_visible(); }));
+    clear_events();
+    ASSERT_TRUE(editor.hold(before + selected + after, selection));
+    xdotool("key ctrl+shift+e");
+    const Json recorded = wait_events(1);
+    ASSERT_GE(recorded.size(), 1u);
+    opened = recorded[0];
+    ASSERT_EQ(opened["event"], "shortcut-triggered-with-text") << recorded.dump();
+    ASSERT_EQ(opened["payload"]["text"], selected);
+    if (opened["payload"]["capture_method"] == "accessibility") break;
+    std::printf("the selection came by %s; pressing again\n", opened.dump().c_str());
+    ASSERT_TRUE(eventually([] { return panel_visible(); }));
+    std::this_thread::sleep_for(1s);
+  }
+  ASSERT_EQ(opened["payload"]["editable"], true) << opened.dump();
+  ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
+  // The action bar holds the service's actions, upper case first, and the editor the selection.
+  ASSERT_TRUE(eventually(
+      [&] {
+        return page(
+                   "const first = document.querySelector('button[data-action-id]');"
+                   "return [first && first.dataset.actionId, document.querySelector('textarea')?.value];") ==
+               Json::array({"upper", selected});
+      },
+      20s));
+  ASSERT_TRUE(g_service->wait_for("/v1/actions", 1, 1s));
+  // Past the opening's 300 ms shield, as a person choosing an action would be.
+  std::this_thread::sleep_for(500ms);
+
+  clear_events();
+  start_sampling_the_panel();
+  xdotool("key ctrl+1");
+  ASSERT_TRUE(eventually(
+      [] {
+        const Json chunks = chunks_in(events());
+        return !chunks.empty() && chunks.back().value("done", false);
+      },
+      30s))
+      << events().dump();
+  // Its end reaches the page a moment before the bar takes the run down.
+  ASSERT_TRUE(eventually(
+      [] { return page("return document.querySelector('button[data-action-id]')?.disabled;") == false; }));
+
+  const Json chunks = chunks_in(events());
+  const Json samples = panel_samples();
+  ASSERT_GE(chunks.size(), 3u) << chunks.dump();
+  const std::string request_id = chunks[0].value("request_id", "");
+  std::string streamed;
+  for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
+    EXPECT_EQ(chunks[i]["request_id"], request_id);
+    EXPECT_EQ(chunks[i]["done"], false);
+    streamed += chunks[i].value("token", "");
+  }
+  EXPECT_EQ(chunks.back(), (Json{{"cancelled", false}, {"done", true}, {"request_id", request_id}}));
+  EXPECT_EQ(streamed, result);
+
+  // One run of the first action, with the selection as its text.
+  const auto runs = g_service->received("/v1/run/upper");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Json::parse(runs[0].body, nullptr, false).value("text", ""), selected);
+
+  // The editor grew with the pieces while the run lasted, and ends with the whole result.
+  bool partial_while_streaming = false;
+  for (const auto& s : samples) {
+    const std::string value = s.value("value", "");
+    partial_while_streaming |=
+        s["streaming"] == true && !value.empty() && value.size() < result.size() && result.starts_with(value);
+  }
+  EXPECT_TRUE(partial_while_streaming) << samples.dump();
+  ASSERT_TRUE(samples.is_array() && !samples.empty());
+  EXPECT_EQ(page("return document.querySelector('textarea').value;"), result);
+
+  xdotool("key ctrl+e");
+  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
+  const std::string replaced = before + result + after;
+  EXPECT_TRUE(eventually([&] { return editor.text() == replaced; }, 15s)) << editor.text();
+  // Pasted once: nothing more arrives.
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(editor.text(), replaced);
+  EXPECT_EQ(app().state<commands::PendingReplacement>().get(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lexorin::road
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: road-run-and-replace <road-editor>\n");
+    return 2;
+  }
+  // The settings go into the data folder of the private desktop's run, never into a person's own.
+  const char* in_desktop = std::getenv("LEXORIN_IN_DESKTOP");
+  if (in_desktop == nullptr || std::string(in_desktop) != "1") {
+    std::fprintf(stderr, "run under tests/support/with-desktop\n");
+    return 2;
+  }
+  // The fake service lives as long as the process: the application ends it by exiting.
+  auto* server = new ::devservice::Server();
+  auto* service = new lexorin::devservice::ServiceApi();
+  service->install(server->http());
+  server->start();
+  lexorin::road::g_service = service;
+
+  // The application reads its service address from its settings, as it would after a change in Settings.
+  lexorin::shell::StoreCollection stores(lexorin::shell::app_data_dir("app.lexorin.main"));
+  auto settings = lexorin::store::AppSettings::default_settings();
+  settings.api_host = server->base();
+  if (auto saved = lexorin::store::save_settings(stores, settings); !saved) {
+    std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
+    return 1;
+  }
+  lexorin::road::run_tests(argv[1]);
+}
