@@ -8,11 +8,6 @@ namespace {
 using devservice::Piece;
 using devservice::Reply;
 
-Reply json_reply(int status, std::string body,
-                 std::vector<std::pair<std::string, std::string>> headers = {}) {
-  return Reply{status, std::move(headers), {Piece{std::move(body)}}};
-}
-
 class ActionsTest : public ServiceTest {
  protected:
   shell::CommandResult get_actions(std::string api_host = {}) {

@@ -27,6 +27,12 @@ namespace lexorin::testing {
 
 using namespace std::chrono_literals;
 
+// A whole answer in one piece.
+inline devservice::Reply json_reply(int status, std::string body,
+                                    std::vector<std::pair<std::string, std::string>> headers = {}) {
+  return devservice::Reply{status, std::move(headers), {devservice::Piece{std::move(body)}}};
+}
+
 // Guards against a hang; never a measure of speed.
 inline constexpr auto kBound = 30s;
 

@@ -11,11 +11,6 @@ namespace {
 using devservice::Piece;
 using devservice::Reply;
 
-Reply json_reply(int status, std::string body,
-                 std::vector<std::pair<std::string, std::string>> headers = {}) {
-  return Reply{status, std::move(headers), {Piece{std::move(body)}}};
-}
-
 std::optional<std::string> keychain_token() {
   auto entry = auth::refresh_token_entry();
   if (!entry) return std::nullopt;
