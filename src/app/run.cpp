@@ -8,9 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
 #include "app/focus_loss.hpp"
-#include "app/managed_states.hpp"
 #include "app/setup.hpp"
 #include "app/shortcut.hpp"
 #include "app/store.hpp"
@@ -70,11 +70,7 @@ void run() { run({}); }
 
 void run(std::function<void(const shell::AppHandle&)> on_started) {
   shell::Builder builder;
-  builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>(on_global_shortcut))
-      .plugin(std::make_shared<shell::StorePlugin>())
-      .plugin(std::make_shared<shell::LogPlugin>())
-      .plugin(std::make_shared<shell::UpdaterPlugin>())
-      .plugin(std::make_shared<shell::ProcessPlugin>());
+  add_plugins(builder, on_global_shortcut);
 
   if (auto states = manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
     std::fprintf(stderr, "%s\n", states.error().c_str());

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
-#include "app/managed_states.hpp"
 #include "app/run.hpp"
 #include "app/store.hpp"
 #include "shell/global_shortcut.hpp"
@@ -346,13 +346,7 @@ int main(int argc, char** argv) {
   }
   const std::string check = argv[1];
   shell::Builder builder;
-  builder
-      .plugin(std::make_shared<shell::GlobalShortcutPlugin>(
-          [](const shell::AppHandle&, const shell::ShortcutEvent&) {}))
-      .plugin(std::make_shared<shell::StorePlugin>())
-      .plugin(std::make_shared<shell::LogPlugin>())
-      .plugin(std::make_shared<shell::UpdaterPlugin>())
-      .plugin(std::make_shared<shell::ProcessPlugin>());
+  app::add_plugins(builder, [](const shell::AppHandle&, const shell::ShortcutEvent&) {});
   // The page reaches the application's states through its commands.
   if (auto states = app::manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
     std::fprintf(stderr, "%s\n", states.error().c_str());

@@ -1,4 +1,5 @@
-// The application's managed states, registered once, in their fixed order.
+// What the application is assembled from: its plugins and its managed states,
+// each added once, in their fixed order.
 #pragma once
 
 #include <expected>
@@ -7,8 +8,12 @@
 
 #include "auth/auth_state.hpp"
 #include "shell/app.hpp"
+#include "shell/global_shortcut.hpp"
 
 namespace lexorin::app {
+
+// Adds the five plugins; every shortcut event goes to `on_shortcut`.
+void add_plugins(shell::Builder& builder, shell::GlobalShortcutPlugin::Handler on_shortcut);
 
 // Registers the ten states of start-up; the tray's Open item follows later in
 // the setup step. Fails only when the streaming client cannot be built.

@@ -1,9 +1,18 @@
-#include "app/managed_states.hpp"
+#include "app/assembly.hpp"
 
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::app {
+
+void add_plugins(shell::Builder& builder, shell::GlobalShortcutPlugin::Handler on_shortcut) {
+  builder.plugin(std::make_shared<shell::GlobalShortcutPlugin>(std::move(on_shortcut)))
+      .plugin(std::make_shared<shell::StorePlugin>())
+      .plugin(std::make_shared<shell::LogPlugin>())
+      .plugin(std::make_shared<shell::UpdaterPlugin>())
+      .plugin(std::make_shared<shell::ProcessPlugin>());
+}
 
 std::expected<void, std::string> manage_states(shell::Builder& builder,
                                                std::shared_ptr<auth::AuthState> auth) {
