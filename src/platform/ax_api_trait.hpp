@@ -42,7 +42,7 @@ class AccessibilityApi {
 //   first selection), "AXEditable" (the editable state of a text element), "AXRole"
 //   ("AXTextField", "AXTextArea", "AXComboBox", "AXSearchField" or another name),
 //   "AXValue" (the whole text), "AXSelectedTextRange" (present on text elements).
-// Calls into AT-SPI are serialised inside: its client library is not thread-safe.
+// Safe to call from any thread; every call into an application is bounded in time.
 class SystemAccessibilityApi final : public AccessibilityApi {
  public:
   AttributeValue get_attribute(const Element& element, std::string_view name) const override;

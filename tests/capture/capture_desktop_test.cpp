@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -173,6 +174,24 @@ TEST_F(Desktop, AccessibilityReadsTextViewAndReadOnlyEntry) {
     EXPECT_EQ(captured->first, "fixed");
     EXPECT_FALSE(captured->second);
   }
+}
+
+TEST_F(Desktop, AccessibilityWaitsForTheShortcutKeyToComeUp) {
+  Target target("AxHeld", {"--focus", "textview", "--text", "keep this focus", "--select", "5", "9"});
+  ASSERT_TRUE(target.ready());
+  ASSERT_TRUE(capture_when_answered("this"));
+  // The shortcut pressed: our grab takes the keyboard, and the capture starts at once.
+  HeldShortcutKey key;
+  ASSERT_TRUE(key);
+  std::this_thread::sleep_for(100ms);
+  auto capture =
+      std::async(std::launch::async, [] { return platform::ax_selection::capture_selection_context(); });
+  std::this_thread::sleep_for(250ms);
+  key.release();
+  const auto captured = capture.get();
+  ASSERT_TRUE(captured) << captured.error().display();
+  EXPECT_EQ(captured->first, "this");
+  EXPECT_TRUE(captured->second);
 }
 
 TEST_F(Desktop, CaptureContextThroughAccessibility) {

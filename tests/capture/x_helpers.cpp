@@ -1,7 +1,10 @@
 #include "x_helpers.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace lexorin {
 
@@ -41,5 +44,39 @@ ClasslessWindow::~ClasslessWindow() {
 }
 
 ClasslessWindow::operator bool() const { return impl_->window != None; }
+
+struct HeldShortcutKey::Impl {
+  Display* display = nullptr;
+  KeyCode key = 0;
+  bool down = false;
+};
+
+HeldShortcutKey::HeldShortcutKey() : impl_(std::make_unique<Impl>()) {
+  impl_->display = XOpenDisplay(nullptr);
+  if (!impl_->display) return;
+  Display* d = impl_->display;
+  impl_->key = XKeysymToKeycode(d, XK_F9);
+  XGrabKey(d, impl_->key, AnyModifier, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+  XSync(d, False);
+  XTestFakeKeyEvent(d, impl_->key, True, CurrentTime);
+  XSync(d, False);
+  impl_->down = true;
+}
+
+void HeldShortcutKey::release() {
+  if (!impl_->down) return;
+  XTestFakeKeyEvent(impl_->display, impl_->key, False, CurrentTime);
+  XSync(impl_->display, False);
+  impl_->down = false;
+}
+
+HeldShortcutKey::~HeldShortcutKey() {
+  if (!impl_->display) return;
+  release();
+  XUngrabKey(impl_->display, impl_->key, AnyModifier, DefaultRootWindow(impl_->display));
+  XCloseDisplay(impl_->display);
+}
+
+HeldShortcutKey::operator bool() const { return impl_->down; }
 
 }  // namespace lexorin

@@ -23,4 +23,20 @@ class ClasslessWindow {
   std::unique_ptr<Impl> impl_;
 };
 
+// A key grabbed on the root window, as a global shortcut is, and held down: while it is
+// down the grab has the keyboard and the focused application has been told of a focus loss.
+class HeldShortcutKey {
+ public:
+  HeldShortcutKey();
+  ~HeldShortcutKey();
+  HeldShortcutKey(const HeldShortcutKey&) = delete;
+  HeldShortcutKey& operator=(const HeldShortcutKey&) = delete;
+  explicit operator bool() const;
+  void release();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace lexorin

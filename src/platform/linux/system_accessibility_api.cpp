@@ -1,20 +1,28 @@
 // SystemAccessibilityApi on AT-SPI: the focused accessible of the active window's
 // application, and its Text, state and role under the attribute names of the capture rule.
-#include <atspi/atspi.h>
+#include <atspi/atspi-constants.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/ax_api_trait.hpp"
 #include "platform/linux/a11y_status.hpp"
 #include "platform/linux/active_window.hpp"
-#include "platform/linux/atspi_thread.hpp"
+#include "platform/linux/atspi_bus.hpp"
 
 namespace lexorin::platform::ax_api_trait {
 
 namespace {
+
+using atspi::ObjectRef;
+using atspi::Variant;
 
 // Bounds of the search for the focused element; applications are small trees,
 // the bounds only keep a pathological one from holding the capture.
@@ -22,114 +30,112 @@ constexpr int kMaxDepth = 64;
 constexpr int kMaxNodes = 4000;
 // An application that stops answering costs each call its time-out; the whole search stops here.
 constexpr auto kSearchLimit = std::chrono::seconds(4);
+// How long a held shortcut may keep the keyboard, and how long the application then takes to
+// report its focus again.
+constexpr auto kKeyGrabWait = std::chrono::seconds(2);
+constexpr auto kFocusReturnWait = std::chrono::milliseconds(300);
+constexpr auto kFocusPollInterval = std::chrono::milliseconds(20);
 
-struct Unref {
-  void operator()(gpointer p) const {
-    if (p) g_object_unref(p);
-  }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Unref>;
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kText = "org.a11y.atspi.Text";
+constexpr const char* kValue = "org.a11y.atspi.Value";
 
-struct ErrorFree {
-  void operator()(GError* e) const {
-    if (e) g_error_free(e);
-  }
-};
-using Error = std::unique_ptr<GError, ErrorFree>;
+const ObjectRef* as_object(const Element& element) { return static_cast<const ObjectRef*>(element.get()); }
 
-struct GFree {
-  void operator()(gpointer p) const { g_free(p); }
-};
+Element make_element(ObjectRef object) { return std::make_shared<ObjectRef>(std::move(object)); }
 
-AtspiAccessible* as_accessible(const Element& element) {
-  return static_cast<AtspiAccessible*>(element.get());
+std::optional<long> active_window_pid() {
+  const auto active = active_window_info();
+  return active ? active->pid : std::nullopt;
 }
 
-bool has_state(AtspiAccessible* accessible, AtspiStateType state) {
-  Ref<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
-  return states && atspi_state_set_contains(states.get(), state);
+// The state set, one bit per AtspiStateType; empty when the object does not answer.
+std::optional<std::vector<guint32>> states_of(const ObjectRef& object) {
+  const Variant reply = atspi::call(object, kAccessible, "GetState", nullptr, G_VARIANT_TYPE("(au)"));
+  if (!reply) return std::nullopt;
+  std::vector<guint32> words;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply.get(), "(au)", &iter);
+  guint32 word = 0;
+  while (g_variant_iter_next(iter, "u", &word)) words.push_back(word);
+  g_variant_iter_free(iter);
+  return words;
+}
+
+bool has_state(const ObjectRef& object, AtspiStateType state) {
+  const auto words = states_of(object);
+  const auto index = static_cast<std::size_t>(state);
+  return words && index / 32 < words->size() && ((*words)[index / 32] >> (index % 32)) & 1u;
+}
+
+bool has_interface(const ObjectRef& object, std::string_view name) {
+  const Variant reply = atspi::call(object, kAccessible, "GetInterfaces", nullptr, G_VARIANT_TYPE("(as)"));
+  if (!reply) return false;
+  bool found = false;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply.get(), "(as)", &iter);
+  const gchar* each = nullptr;
+  while (g_variant_iter_loop(iter, "&s", &each)) found = found || name == each;
+  g_variant_iter_free(iter);
+  return found;
 }
 
 // The deepest descendant (or the node itself) in the focused state.
 struct FocusSearch {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kSearchLimit;
   int visited = 0;
-  AtspiAccessible* best = nullptr;  // owned
+  std::optional<ObjectRef> best;
   int best_depth = -1;
 
-  void walk(AtspiAccessible* node, int depth) {
+  void walk(const ObjectRef& node, int depth) {
     if (depth > kMaxDepth || ++visited > kMaxNodes || std::chrono::steady_clock::now() > deadline) return;
     if (depth > best_depth && has_state(node, ATSPI_STATE_FOCUSED)) {
-      if (best) g_object_unref(best);
-      best = static_cast<AtspiAccessible*>(g_object_ref(node));
+      best = node;
       best_depth = depth;
     }
-    GError* raw = nullptr;
-    const gint count = atspi_accessible_get_child_count(node, &raw);
-    Error error(raw);
-    if (error || count <= 0) return;
-    for (gint i = 0; i < count && visited <= kMaxNodes; ++i) {
-      GError* child_raw = nullptr;
-      Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, &child_raw));
-      Error child_error(child_raw);
-      if (child) walk(child.get(), depth + 1);
+    for (const auto& child : atspi::children(node)) {
+      if (visited > kMaxNodes) return;
+      walk(child, depth + 1);
     }
   }
 };
 
-std::vector<Ref<AtspiAccessible>> children(AtspiAccessible* node) {
-  std::vector<Ref<AtspiAccessible>> out;
-  GError* raw = nullptr;
-  const gint count = atspi_accessible_get_child_count(node, &raw);
-  Error error(raw);
-  for (gint i = 0; i < count && !error; ++i) {
-    GError* child_raw = nullptr;
-    Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, &child_raw));
-    Error child_error(child_raw);
-    if (child) out.push_back(std::move(child));
-  }
-  return out;
-}
+struct FocusLookup {
+  std::optional<ObjectRef> focused;
+  bool found_active_app = false;  // the active window's process is on the bus
+};
 
-// On the AT-SPI thread. `pid`: the active window's process, when known.
-AtspiAccessible* find_focused(AtspiAccessible* desktop, std::optional<long> pid) {
+// `pid`: the active window's process, -1 when not known. Without `every_window`, an application
+// that reports no active window is not searched.
+FocusLookup find_focused(const ObjectRef& desktop, long pid, bool every_window) {
   const long own = static_cast<long>(getpid());
-  std::vector<Ref<AtspiAccessible>> apps, matching;
-  for (auto& app : children(desktop)) {
-    GError* raw = nullptr;
-    const long app_pid = atspi_accessible_get_process_id(app.get(), &raw);
-    Error error(raw);
-    if (!error && app_pid == own) continue;  // never our own windows
-    if (!error && pid && app_pid == *pid)
+  std::vector<ObjectRef> apps, matching;
+  for (auto& app : atspi::children(desktop)) {
+    const auto app_pid = atspi::process_id(app.bus_name);
+    if (app_pid == own) continue;  // never our own windows
+    if (app_pid && pid >= 0 && *app_pid == pid)
       matching.push_back(std::move(app));
     else
       apps.push_back(std::move(app));
   }
   // The active window's application first; without it, whichever application has an active window.
   const bool matched = !matching.empty();
-  auto& candidates = matched ? matching : apps;
-  for (auto& app : candidates) {
-    // States and children are read fresh: the cache follows events, which may lag just
-    // behind the focus change that came right before the capture.
-    atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
-    atspi_accessible_clear_cache(app.get());
-    auto windows = children(app.get());
-    std::vector<AtspiAccessible*> active;
-    for (auto& w : windows)
-      if (has_state(w.get(), ATSPI_STATE_ACTIVE)) active.push_back(w.get());
-    if (active.empty() && matched)
-      for (auto& w : windows) active.push_back(w.get());
-    for (AtspiAccessible* window : active) {
+  for (const auto& app : matched ? matching : apps) {
+    const auto windows = atspi::children(app);
+    std::vector<ObjectRef> active;
+    for (const auto& w : windows)
+      if (has_state(w, ATSPI_STATE_ACTIVE)) active.push_back(w);
+    if (active.empty() && matched && every_window) active = windows;
+    for (const auto& window : active) {
       FocusSearch search;
       search.walk(window, 0);
-      if (search.best) return search.best;
+      if (search.best) return {std::move(search.best), matched};
     }
   }
-  return nullptr;
+  return {std::nullopt, matched};
 }
 
-std::string role_name(AtspiRole role) {
+std::string role_name(const ObjectRef& object, guint32 role) {
   switch (role) {
     case ATSPI_ROLE_ENTRY:
     case ATSPI_ROLE_PASSWORD_TEXT:
@@ -147,96 +153,105 @@ std::string role_name(AtspiRole role) {
     default:
       break;
   }
-  std::unique_ptr<gchar, GFree> name(atspi_role_get_name(role));
-  return std::string("AT-SPI ") + (name ? name.get() : "unknown");
+  const Variant reply = atspi::call(object, kAccessible, "GetRoleName", nullptr, G_VARIANT_TYPE("(s)"));
+  const gchar* name = nullptr;
+  if (reply) g_variant_get(reply.get(), "(&s)", &name);
+  return std::string("AT-SPI ") + (name && *name ? name : "unknown");
 }
 
-std::optional<std::string> text_range(AtspiText* text, gint start, gint end) {
-  GError* raw = nullptr;
-  std::unique_ptr<gchar, GFree> chars(atspi_text_get_text(text, start, end, &raw));
-  Error error(raw);
-  if (error || !chars) return std::nullopt;
-  return valid_utf8(chars.get());
+std::optional<std::string> text_range(const ObjectRef& object, gint32 start, gint32 end) {
+  const Variant reply =
+      atspi::call(object, kText, "GetText", g_variant_new("(ii)", start, end), G_VARIANT_TYPE("(s)"));
+  if (!reply) return std::nullopt;
+  const gchar* chars = nullptr;
+  g_variant_get(reply.get(), "(&s)", &chars);
+  return valid_utf8(chars ? chars : "");
 }
 
-AttributeValue read_attribute(AtspiAccessible* accessible, std::string_view name) {
-  Ref<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-  if (name == "AXSelectedText") {
-    if (!text) return Missing{};
-    GError* raw = nullptr;
-    const gint selections = atspi_text_get_n_selections(text.get(), &raw);
-    Error error(raw);
-    if (error) return Missing{};
-    if (selections <= 0) return Text{};
-    GError* range_raw = nullptr;
-    std::unique_ptr<AtspiRange, GFree> range(atspi_text_get_selection(text.get(), 0, &range_raw));
-    Error range_error(range_raw);
-    if (range_error || !range) return Missing{};
-    if (range->end_offset <= range->start_offset) return Text{};
-    auto selected = text_range(text.get(), range->start_offset, range->end_offset);
-    if (!selected) return Missing{};
-    return Text{std::move(*selected)};
+AttributeValue selected_text(const ObjectRef& object) {
+  const Variant count = atspi::call(object, kText, "GetNSelections", nullptr, G_VARIANT_TYPE("(i)"));
+  if (!count) return Missing{};
+  gint32 selections = 0;
+  g_variant_get(count.get(), "(i)", &selections);
+  if (selections <= 0) return Text{};
+  const Variant range =
+      atspi::call(object, kText, "GetSelection", g_variant_new("(i)", 0), G_VARIANT_TYPE("(ii)"));
+  if (!range) return Missing{};
+  gint32 start = 0, end = 0;
+  g_variant_get(range.get(), "(ii)", &start, &end);
+  if (end <= start) return Text{};
+  auto selected = text_range(object, start, end);
+  if (!selected) return Missing{};
+  return Text{std::move(*selected)};
+}
+
+AttributeValue value_of(const ObjectRef& object, bool is_text) {
+  if (is_text) {
+    const Variant count = atspi::property(object, kText, "CharacterCount");
+    if (!count || !g_variant_is_of_type(count.get(), G_VARIANT_TYPE_INT32)) return Missing{};
+    auto whole = text_range(object, 0, g_variant_get_int32(count.get()));
+    if (!whole) return Missing{};
+    return Text{std::move(*whole)};
   }
-  if (name == "AXEditable") {
-    // Text elements tell by their state (read-only entries still offer EditableText);
-    // for others the role rule decides.
-    if (!text) return Missing{};
-    return Bool{has_state(accessible, ATSPI_STATE_EDITABLE)};
-  }
-  if (name == "AXRole") {
-    GError* raw = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &raw);
-    Error error(raw);
-    if (error) return Missing{};
-    return Text{role_name(role)};
-  }
-  if (name == "AXValue") {
-    if (text) {
-      GError* raw = nullptr;
-      const gint count = atspi_text_get_character_count(text.get(), &raw);
-      Error error(raw);
-      if (error) return Missing{};
-      auto whole = text_range(text.get(), 0, count);
-      if (!whole) return Missing{};
-      return Text{std::move(*whole)};
-    }
-    Ref<AtspiValue> value(atspi_accessible_get_value_iface(accessible));
-    if (!value) return Missing{};
-    GError* raw = nullptr;
-    const gdouble current = atspi_value_get_current_value(value.get(), &raw);
-    Error error(raw);
-    if (error) return Missing{};
-    return Bool{current != 0.0};
-  }
-  if (name == "AXSelectedTextRange") {
-    if (!text) return Missing{};
-    return Other{};
-  }
+  if (!has_interface(object, kValue)) return Missing{};
+  const Variant current = atspi::property(object, kValue, "CurrentValue");
+  if (!current || !g_variant_is_of_type(current.get(), G_VARIANT_TYPE_DOUBLE)) return Missing{};
+  return Bool{g_variant_get_double(current.get()) != 0.0};
+}
+
+AttributeValue read_attribute(const ObjectRef& object, std::string_view name) {
   if (name == "AXFocusedUIElement") return Other{};  // an element, never a text or a number
+  if (name == "AXRole") {
+    const Variant reply = atspi::call(object, kAccessible, "GetRole", nullptr, G_VARIANT_TYPE("(u)"));
+    if (!reply) return Missing{};
+    guint32 role = 0;
+    g_variant_get(reply.get(), "(u)", &role);
+    return Text{role_name(object, role)};
+  }
+  const bool is_text = has_interface(object, kText);
+  if (name == "AXSelectedText") return is_text ? selected_text(object) : AttributeValue{Missing{}};
+  // Text elements tell by their state (read-only entries still offer EditableText);
+  // for others the role rule decides.
+  if (name == "AXEditable")
+    return is_text ? AttributeValue{Bool{has_state(object, ATSPI_STATE_EDITABLE)}} : Missing{};
+  if (name == "AXValue") return value_of(object, is_text);
+  if (name == "AXSelectedTextRange") return is_text ? AttributeValue{Other{}} : Missing{};
   return Missing{};
 }
 
 }  // namespace
 
 AttributeValue SystemAccessibilityApi::get_attribute(const Element& element, std::string_view name) const {
-  if (!element || !atspi::available()) return Missing{};
-  return atspi::run([&] { return read_attribute(as_accessible(element), name); });
+  if (!element) return Missing{};
+  return read_attribute(*as_object(element), name);
 }
 
 bool SystemAccessibilityApi::is_process_trusted() { return a11y_status::is_enabled(); }
 
 Element SystemAccessibilityApi::system_wide_element() {
   if (!atspi::available()) return nullptr;
-  return atspi::run([] { return atspi::adopt(atspi_get_desktop(0)); });
+  return make_element(atspi::desktop());
 }
 
 std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& element, std::string_view name) {
-  if (!element || name != "AXFocusedUIElement" || !atspi::available()) return std::nullopt;
-  const auto active = active_window_info();
-  const std::optional<long> pid = active ? active->pid : std::nullopt;
-  Element focused = atspi::run([&] { return atspi::adopt(find_focused(as_accessible(element), pid)); });
-  if (!focused) return std::nullopt;
-  return focused;
+  if (!element || name != "AXFocusedUIElement") return std::nullopt;
+  const ObjectRef& desktop = *as_object(element);
+  const long pid = active_window_pid().value_or(-1);
+  auto first = find_focused(desktop, pid, true);
+  if (first.focused) return make_element(std::move(*first.focused));
+  if (!first.found_active_app) return std::nullopt;
+
+  // While the shortcut's key is down our key grab holds the keyboard, so the application was
+  // told it lost the focus: it reports no active window and no focused element until a moment
+  // after the key comes up. Its focus is read again once it has it back.
+  wait_until_keys_released(kKeyGrabWait);
+  const auto deadline = std::chrono::steady_clock::now() + kFocusReturnWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kFocusPollInterval);
+    if (auto again = find_focused(desktop, pid, false); again.focused)
+      return make_element(std::move(*again.focused));
+  }
+  return std::nullopt;
 }
 
 bool SystemAccessibilityApi::request_permission_with_prompt() { return a11y_status::request_with_prompt(); }

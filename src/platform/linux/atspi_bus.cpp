@@ -1,0 +1,118 @@
+#include "platform/linux/atspi_bus.hpp"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace lexorin::platform::atspi {
+
+namespace {
+
+// An application that stops answering costs each call at most this long.
+constexpr int kCallTimeoutMs = 1500;
+constexpr int kAddressTimeoutMs = 2000;
+constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+
+struct Unref {
+  void operator()(GDBusConnection* c) const { g_object_unref(c); }
+  void operator()(GError* e) const { g_error_free(e); }
+  void operator()(gchar* s) const { g_free(s); }
+};
+using Connection = std::shared_ptr<GDBusConnection>;
+
+std::optional<std::string> bus_address() {
+  if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address) return address;
+  GError* raw = nullptr;
+  std::unique_ptr<GDBusConnection, Unref> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  std::unique_ptr<GError, Unref> error(raw);
+  if (!session) return std::nullopt;
+  Variant reply(g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                            "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+                                            G_DBUS_CALL_FLAGS_NONE, kAddressTimeoutMs, nullptr, &raw));
+  error.reset(raw);
+  if (!reply) return std::nullopt;
+  const gchar* address = nullptr;
+  g_variant_get(reply.get(), "(&s)", &address);
+  if (!address || !*address) return std::nullopt;
+  return std::string(address);
+}
+
+Connection open_connection() {
+  const auto address = bus_address();
+  if (!address) return nullptr;
+  GError* raw = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+      address->c_str(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &raw);
+  std::unique_ptr<GError, Unref> error(raw);
+  if (!connection) return nullptr;
+  g_dbus_connection_set_exit_on_close(connection, FALSE);
+  return Connection(connection, g_object_unref);
+}
+
+// Opened on first use and again once the bus has gone away (the launcher restarts it).
+Connection connection() {
+  static std::mutex mutex;
+  static Connection current;
+  std::lock_guard lock(mutex);
+  if (!current || g_dbus_connection_is_closed(current.get())) current = open_connection();
+  return current;
+}
+
+}  // namespace
+
+ObjectRef desktop() { return {kRegistry, kRootPath}; }
+
+bool available() { return connection() != nullptr; }
+
+Variant call(const ObjectRef& object, const char* interface, const char* method, GVariant* args,
+             const GVariantType* reply_type) {
+  const Connection bus = connection();
+  if (!bus) {
+    if (args) g_variant_unref(g_variant_ref_sink(args));
+    return nullptr;
+  }
+  GError* raw = nullptr;
+  Variant reply(g_dbus_connection_call_sync(bus.get(), object.bus_name.c_str(), object.path.c_str(),
+                                            interface, method, args, reply_type,
+                                            G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &raw));
+  std::unique_ptr<GError, Unref> error(raw);
+  return reply;
+}
+
+Variant property(const ObjectRef& object, const char* interface, const char* name) {
+  Variant reply = call(object, "org.freedesktop.DBus.Properties", "Get",
+                       g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"));
+  if (!reply) return nullptr;
+  GVariant* value = nullptr;
+  g_variant_get(reply.get(), "(v)", &value);
+  return Variant(value);
+}
+
+std::vector<ObjectRef> children(const ObjectRef& object) {
+  std::vector<ObjectRef> out;
+  const Variant reply = call(object, kAccessible, "GetChildren", nullptr, G_VARIANT_TYPE("(a(so))"));
+  if (!reply) return out;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply.get(), "(a(so))", &iter);
+  const gchar* name = nullptr;
+  const gchar* path = nullptr;
+  while (g_variant_iter_loop(iter, "(&s&o)", &name, &path)) out.push_back({name, path});
+  g_variant_iter_free(iter);
+  return out;
+}
+
+std::optional<long> process_id(const std::string& bus_name) {
+  const Variant reply =
+      call({"org.freedesktop.DBus", "/org/freedesktop/DBus"}, "org.freedesktop.DBus",
+           "GetConnectionUnixProcessID", g_variant_new("(s)", bus_name.c_str()), G_VARIANT_TYPE("(u)"));
+  if (!reply) return std::nullopt;
+  guint32 pid = 0;
+  g_variant_get(reply.get(), "(u)", &pid);
+  return static_cast<long>(pid);
+}
+
+}  // namespace lexorin::platform::atspi
