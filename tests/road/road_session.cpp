@@ -110,10 +110,23 @@ bool Editor::hold(const std::string& text, std::optional<std::pair<int, int>> se
   const auto [start, end] = selection.value_or(std::pair{-1, -1});
   const std::string line = std::to_string(start) + " " + std::to_string(end) + " " + text + "\n";
   if (::write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
-  if (!eventually([&] { return this->text() == text; }, 30s)) return false;
-  std::system("timeout 10 xdotool search --name '^Road Editor$' windowactivate >/dev/null 2>&1");
+  if (!eventually([&] { return this->text() == text; }, 30s)) {
+    std::fprintf(stderr, "the road editor did not take the text\n");
+    return false;
+  }
+  // Asked again while it is not active: a window the window manager has not mapped yet ignores the request.
+  auto asked = std::chrono::steady_clock::time_point{};
   const bool active = eventually(
-      [] { return run_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Road Editor"; }, 30s);
+      [&] {
+        if (run_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Road Editor") return true;
+        if (std::chrono::steady_clock::now() - asked > 1s) {
+          std::system("timeout 10 xdotool search --name '^Road Editor$' windowactivate >/dev/null 2>&1");
+          asked = std::chrono::steady_clock::now();
+        }
+        return false;
+      },
+      30s);
+  if (!active) std::fprintf(stderr, "the road editor did not become the active window\n");
   std::this_thread::sleep_for(300ms);
   return active;
 }

@@ -58,26 +58,16 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
   const int start = static_cast<int>(before.size());
   const std::pair selection{start, start + static_cast<int>(selected.size())};
 
-  // Replace is offered for a selection known to be editable, which only the accessibility reader can
-  // tell; on a busy machine its read may time out and the clipboard reader step in, so a press that
-  // came that way is tried again (bounded).
-  Json opened;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (panel_visible()) (void)panel().hide();
-    ASSERT_TRUE(eventually([] { return !panel_visible(); }));
-    clear_events();
-    ASSERT_TRUE(editor.hold(before + selected + after, selection));
-    xdotool("key ctrl+shift+e");
-    const Json recorded = wait_events(1);
-    ASSERT_GE(recorded.size(), 1u);
-    opened = recorded[0];
-    ASSERT_EQ(opened["event"], "shortcut-triggered-with-text") << recorded.dump();
-    ASSERT_EQ(opened["payload"]["text"], selected);
-    if (opened["payload"]["capture_method"] == "accessibility") break;
-    std::printf("the selection came by %s; pressing again\n", opened.dump().c_str());
-    ASSERT_TRUE(eventually([] { return panel_visible(); }));
-    std::this_thread::sleep_for(1s);
-  }
+  ASSERT_TRUE(editor.hold(before + selected + after, selection));
+  clear_events();
+  xdotool("key ctrl+shift+e");
+  const Json recorded = wait_events(1);
+  ASSERT_GE(recorded.size(), 1u);
+  const Json opened = recorded[0];
+  ASSERT_EQ(opened["event"], "shortcut-triggered-with-text") << recorded.dump();
+  ASSERT_EQ(opened["payload"]["text"], selected);
+  // Replace is offered for a selection known to be editable, which only the accessibility reader can tell.
+  EXPECT_EQ(opened["payload"]["capture_method"], "accessibility");
   ASSERT_EQ(opened["payload"]["editable"], true) << opened.dump();
   ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
   // The action bar holds the service's actions, upper case first, and the editor the selection.

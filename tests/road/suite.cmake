@@ -21,18 +21,16 @@ if(NOT TARGET devservice_lib)
 endif()
 add_executable(road_run_and_replace ${ROAD_DIR}/run_and_replace.cpp ${LEXORIN_ASSET_SOURCES})
 target_link_libraries(road_run_and_replace PRIVATE road_session devservice_lib)
-# Not registered yet: in some desktops the accessibility reader does not find the road editor for
-# several presses in a row, the selection comes by the clipboard as not editable, and Replace is
-# rightly not offered. Registered once the editor's accessibility is dependable.
-# By hand: tests/support/with-desktop build/tests/road_run_and_replace build/tests/programs/road-editor/road-editor
+add_test(NAME road.run_and_replace
+         COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_run_and_replace> $<TARGET_FILE:road-editor>)
 
 add_test(NAME road.startup_shortcut
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
-set_tests_properties(road.hotkeys road.shortcut_to_paste road.startup_shortcut road.tray
+set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine
 # busy with other desktops slows down a lot: it runs alone.
-set_tests_properties(road.shortcut_to_paste PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
+set_tests_properties(road.shortcut_to_paste road.run_and_replace PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
