@@ -84,6 +84,22 @@ describe("drag", () => {
     expect(shell.tracked()).toEqual([]);
   });
 
+  it("failed geometry reads start no drag; the strip shows grabbing until the release", async () => {
+    shell.handle("plugin:window|outer_position", () => {
+      throw "window is gone";
+    });
+    render(<Surface />);
+    fireEvent.mouseDown(screen.getByTestId("strip"), { screenX: 10, screenY: 10 });
+    await settle();
+    expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "true");
+    fireEvent.mouseMove(window, { screenX: 50, screenY: 50 });
+    fireEvent.mouseUp(window);
+    await settle();
+    expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "false");
+    expect(windowOps()).toEqual([]);
+    expect(shell.tracked()).toEqual([]);
+  });
+
   it("a release without a press sends nothing", async () => {
     render(<Surface />);
     fireEvent.mouseMove(window, { screenX: 50, screenY: 50 });
