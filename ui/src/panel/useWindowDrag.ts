@@ -39,10 +39,8 @@ export function useWindowDrag(): { onDragStart: (event: ReactMouseEvent) => void
           windowY: position.y / scale,
         };
       } catch {
-        if (pendingPress.current === press) {
-          pendingPress.current = 0;
-          setIsDragging(false);
-        }
+        // No drag starts; the strip keeps its grabbing cursor until the release.
+        if (pendingPress.current === press) pendingPress.current = 0;
       }
     })();
   }, []);

@@ -84,6 +84,22 @@ describe("drag", () => {
     expect(shell.tracked()).toEqual([]);
   });
 
+  it("failed geometry reads start no drag; the strip shows grabbing until the release", async () => {
+    shell.handle("plugin:window|outer_position", () => {
+      throw "window is gone";
+    });
+    render(<Surface />);
+    fireEvent.mouseDown(screen.getByTestId("strip"), { screenX: 10, screenY: 10 });
+    await settle();
+    expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "true");
+    fireEvent.mouseMove(window, { screenX: 50, screenY: 50 });
+    fireEvent.mouseUp(window);
+    await settle();
+    expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "false");
+    expect(windowOps()).toEqual([]);
+    expect(shell.tracked()).toEqual([]);
+  });
+
   it("a release without a press sends nothing", async () => {
     render(<Surface />);
     fireEvent.mouseMove(window, { screenX: 50, screenY: 50 });
@@ -130,6 +146,37 @@ describe("resize", () => {
     // The move whose frame had not run is dropped.
     expect(windowOps()).toHaveLength(1);
     expect(shell.tracked()).toEqual([["panel_resized", { width_px: 651, height_px: 300 }]]);
+  });
+
+  it("a release before the geometry reads complete starts no resize", async () => {
+    let answer!: (v: { width: number; height: number }) => void;
+    shell.handle("plugin:window|outer_size", () => new Promise((resolve) => (answer = resolve)));
+    render(<Surface />);
+    fireEvent.mouseDown(screen.getByTestId("resize-se"), { screenX: 10, screenY: 10 });
+    await settle();
+    fireEvent.mouseUp(window);
+    await act(async () => answer({ width: 1200, height: 600 }));
+    fireEvent.mouseMove(window, { screenX: 90, screenY: 90 });
+    runFrames();
+    fireEvent.mouseUp(window);
+    await settle();
+    expect(windowOps()).toEqual([]);
+    expect(shell.tracked()).toEqual([]);
+  });
+
+  it("closing the panel mid-resize drops the pending frame and stops following the pointer", async () => {
+    const { unmount } = render(<Surface />);
+    fireEvent.mouseDown(screen.getByTestId("resize-se"), { screenX: 0, screenY: 0 });
+    await settle();
+    fireEvent.mouseMove(window, { screenX: 40, screenY: 40 });
+    unmount();
+    runFrames();
+    fireEvent.mouseMove(window, { screenX: 80, screenY: 80 });
+    fireEvent.mouseUp(window);
+    runFrames();
+    await settle();
+    expect(windowOps()).toEqual([]);
+    expect(shell.tracked()).toEqual([]);
   });
 
   it("a failed final read sends nothing", async () => {

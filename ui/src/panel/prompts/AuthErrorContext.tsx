@@ -1,4 +1,13 @@
-import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { login } from "../../bridge/commands";
 import { track } from "../../bridge/analytics";
 
@@ -26,13 +35,21 @@ export function AuthErrorProvider({ children }: { children: ReactNode }) {
 
   const hideAuthError = useCallback(() => setRecord(null), []);
 
-  // Bound to the record of this render: the prompt the user sees is the one
-  // whose follow-up runs.
+  // The prompt as last drawn. A sign-in runs the follow-up of the prompt on
+  // screen when it succeeds, also when that prompt replaced another while the
+  // browser was open.
+  const drawn = useRef<AuthErrorRecord | null>(null);
+  useLayoutEffect(() => {
+    drawn.current = record;
+  }, [record]);
+
   const onSignIn = useCallback(async () => {
     await login();
+    const removed = drawn.current;
+    drawn.current = null;
     setRecord(null);
-    if (record?.onSuccess) await record.onSuccess();
-  }, [record]);
+    if (removed?.onSuccess) await removed.onSuccess();
+  }, []);
 
   const value = useMemo(
     () => ({ isVisible: record !== null, showAuthError, hideAuthError, onSignIn }),

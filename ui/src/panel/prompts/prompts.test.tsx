@@ -89,6 +89,27 @@ describe("sign-in provider", () => {
     ]);
   });
 
+  it("a prompt replaced while the browser sign-in runs: only the replacing follow-up runs", async () => {
+    const signedIn = deferred();
+    shell.handle("login", () => signedIn.promise);
+    const { result } = renderHook(() => useAuthError(), { wrapper });
+    const first = vi.fn(async () => {});
+    const second = vi.fn(async () => {});
+    act(() => result.current.showAuthError({ onSuccess: first }));
+    let signIn!: Promise<void>;
+    act(() => {
+      signIn = result.current.onSignIn();
+    });
+    act(() => result.current.showAuthError({ onSuccess: second }));
+    await act(async () => {
+      signedIn.resolve();
+      await signIn;
+    });
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledTimes(1);
+    expect(result.current.isVisible).toBe(false);
+  });
+
   it("a failed login keeps the prompt and runs nothing after it", async () => {
     shell.handle("login", () => {
       throw "Login cancelled";
