@@ -212,6 +212,52 @@ describe("reordering the overflow list", () => {
     await page.close();
   });
 
+  test("the new order holds through closing and reopening, not through a restart", async () => {
+    const { page } = await openPanel();
+    await waitForActions(page);
+    await openList(page);
+    const handle = page.locator('[data-testid="overflow-list"] li[data-action-id="formal"] [data-testid="drag-handle"]');
+    // Picked up and dropped in its own place: nothing changes, nothing is sent.
+    await handle.focus();
+    await page.keyboard.press("Space");
+    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
+    await page.waitForTimeout(50);
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    assert.deepEqual(await toolbarOrder(page), ["fix", "shorter", "formal"]);
+    assert.deepEqual(await tracked(page, "actions_reordered"), []);
+    await handle.focus();
+    await page.keyboard.press("Space");
+    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
+    await page.waitForTimeout(50);
+    await page.keyboard.press("ArrowUp");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    assert.deepEqual(await toolbarOrder(page), ["fix", "formal", "shorter"]);
+
+    // Closed by the focus loss, reopened with the service's answer held back:
+    // the user's order shows at once and stays when the list arrives.
+    await page.evaluate(() => {
+      window.fakeShell.handle("get_actions", () => new Promise((resolve) => (window.answerActions = resolve)));
+      window.fakeShell.blur(true);
+    });
+    await page.waitForSelector('[data-testid="panel"]', { state: "detached" });
+    await page.evaluate((ctx) => window.fakeShell.emit("shortcut-triggered-with-text", ctx), CONTEXT);
+    await page.waitForFunction(() => typeof window.answerActions === "function");
+    assert.deepEqual(await toolbarOrder(page), ["fix", "formal", "shorter"]);
+    await page.evaluate((actions) => window.answerActions(actions), ACTIONS);
+    await waitForActions(page);
+    assert.deepEqual(await toolbarOrder(page), ["fix", "formal", "shorter"]);
+    await page.close();
+
+    // A new page is a restarted application: the service's order is back.
+    const restarted = await openPanel();
+    await waitForActions(restarted.page);
+    assert.deepEqual(await toolbarOrder(restarted.page), ["fix", "shorter", "formal"]);
+    await restarted.page.close();
+  });
+
   test("opening the list scrolls the first of the cut-off buttons to its top", async () => {
     const many = Array.from({ length: 9 }, (_, i) => ({ key: `a${i + 1}`, label: `Action number ${i + 1}`, icon: "bolt" }));
     const { page } = await openPanel({ actions: many });

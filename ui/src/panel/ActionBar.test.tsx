@@ -10,6 +10,11 @@ import { NetworkErrorProvider, useNetworkError } from "./prompts/NetworkErrorCon
 const info = (key: string): ActionInfo => ({ key, label: `Label ${key}`, icon: "bolt" });
 const SERVICE = [info("fix"), info("shorter"), info("formal")];
 
+interface Answer {
+  resolve: (value: ActionInfo[]) => void;
+  reject: (error: string) => void;
+}
+
 let shell: FakeShell;
 beforeEach(() => {
   shell = installFakeShell({ handlers: { get_actions: () => SERVICE, login: () => null } });
@@ -86,14 +91,25 @@ describe("fetching", () => {
     expect(cachedActions().map((a) => a.id)).toEqual(["formal", "fix", "new", "shorter"]);
   });
 
-  it("a result after the bar is gone is ignored, the cache included", async () => {
-    let answer!: (value: ActionInfo[]) => void;
-    shell.handle("get_actions", () => new Promise<ActionInfo[]>((resolve) => (answer = resolve)));
+  it.each([
+    ["a list", (answer: Answer) => answer.resolve(SERVICE)],
+    ["a lost connection", (answer: Answer) => answer.reject("Request failed: connection refused")],
+  ])("%s arriving after the bar is gone is ignored, the cache included", async (_name, arrive) => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const cached = [{ id: "formal", label: "F", icon: "x" }];
+    cacheActions(cached);
+    let pending!: Answer;
+    shell.handle(
+      "get_actions",
+      () => new Promise<ActionInfo[]>((resolve, reject) => (pending = { resolve, reject })),
+    );
     const { unmount } = mount();
     await settle();
     unmount();
-    await act(async () => answer(SERVICE));
-    expect(cachedActions()).toEqual([]);
+    await act(async () => arrive(pending));
+    expect(cachedActions()).toBe(cached);
+    expect(log).not.toHaveBeenCalled();
+    expect(shell.tracked()).toEqual([]);
   });
 });
 
@@ -155,6 +171,21 @@ describe("failed fetches", () => {
     await settle();
     expect(shell.callsOf("get_actions")).toHaveLength(1);
     expect(shell.tracked()).toEqual([["error_shown", { error_type: "auth_required" }]]);
+  });
+
+  it('closing the panel during the grace of "auth-required" cancels the prompt and the rerun', async () => {
+    vi.useFakeTimers();
+    shell.handle("get_actions", () => {
+      throw "auth-required";
+    });
+    const { unmount } = mount();
+    await settle();
+    unmount();
+    await act(async () => vi.advanceTimersByTime(10_000));
+    act(() => shell.emit("auth-changed", null));
+    await settle();
+    expect(shell.tracked()).toEqual([]);
+    expect(shell.callsOf("get_actions")).toHaveLength(1);
   });
 
   it("any other failure: Connection Lost, an empty bar and cache; Retry that succeeds clears it", async () => {
@@ -223,13 +254,20 @@ describe("running actions", () => {
     await settle();
     fireEvent.click(within(screen.getByTestId("toolbar")).getByText("Label formal"));
     expect(onAction).toHaveBeenLastCalledWith("formal", { inputMethod: "mouse", position: 3, fromOverflow: false });
+    // Closing with the toggle sends nothing.
+    fireEvent.click(screen.getByTestId("overflow-toggle"));
+    fireEvent.click(screen.getByTestId("overflow-toggle"));
+    expect(toggleIcon()).toBe("expand_more");
     fireEvent.click(screen.getByTestId("overflow-toggle"));
     expect(toggleIcon()).toBe("expand_less");
     fireEvent.click(within(screen.getByTestId("overflow-list")).getByText("Label shorter"));
     expect(onAction).toHaveBeenLastCalledWith("shorter", { inputMethod: "mouse", position: 2, fromOverflow: true });
     expect(toggleIcon()).toBe("expand_more");
     await settle();
-    expect(shell.tracked()).toEqual([["toolbar_more_toggled", { state: "open" }]]);
+    expect(shell.tracked()).toEqual([
+      ["toolbar_more_toggled", { state: "open" }],
+      ["toolbar_more_toggled", { state: "open" }],
+    ]);
   });
 
   it("while streaming: buttons and toggle disabled, Mod+digit ignored, a row click only closes the list", async () => {
