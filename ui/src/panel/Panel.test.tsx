@@ -122,6 +122,17 @@ describe("a run", () => {
     expect(tracked("panel_shortcut_used")).toEqual([{ shortcut: "undo" }, { shortcut: "undo" }]);
   });
 
+  it("on a panel opened with an empty text, the empty input stays one undo step back", async () => {
+    await openPanel({ text: "", editable: false });
+    await runAction();
+    await tokens("Result");
+    await chunk({ done: true, cancelled: false });
+    press({ code: "KeyZ", ctrlKey: true });
+    expect(textArea().value).toBe("");
+    press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
+    expect(textArea().value).toBe("Result");
+  });
+
   it("a failed call and an error piece: banner, error outcome, error_shown; the banner outlives a later run", async () => {
     const { onOutcome } = await openPanel();
     shell.handle("stream_llm_action", () => {
@@ -180,6 +191,17 @@ describe("Stop", () => {
     expect(textArea().value).toBe("hello world");
     press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
     expect(textArea().value).toBe("hello world");
+  });
+
+  it("after some pieces on an empty text shows the empty text again", async () => {
+    await openPanel({ text: "", editable: false });
+    await runAction();
+    await tokens("part");
+    press({ code: "Escape" });
+    await settle();
+    expect(textArea().value).toBe("");
+    press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
+    expect(textArea().value).toBe("");
   });
 
   it("a failed cancel sends nothing but still ends the run and drops the partial result", async () => {

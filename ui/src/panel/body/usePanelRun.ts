@@ -133,9 +133,15 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
       return;
     }
     if ("token" in piece && piece.token) {
-      const { setTextWithHistory, applyTextWithoutHistory } = latest.current.model;
+      const { setTextWithHistory, applyTextWithoutHistory, index } = latest.current.model;
       // The result gets a history entry of its own, one step after the input.
-      if (r.result === "") setTextWithHistory("");
+      // A panel opened on an empty text has no entry for it yet; without one
+      // the result would overwrite the only entry, and neither Stop nor undo
+      // could bring the empty input back.
+      if (r.result === "") {
+        if (index < 0) setTextWithHistory(r.input);
+        setTextWithHistory("");
+      }
       r.result += piece.token;
       applyTextWithoutHistory(r.result);
     }
