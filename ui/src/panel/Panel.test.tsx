@@ -425,6 +425,24 @@ describe("keys", () => {
     expect(onDismiss).toHaveBeenCalledWith("escape");
   });
 
+  it.each([
+    ["Copy & Close", READ_ONLY, { code: "KeyC", ctrlKey: true, shiftKey: true }, "copy_close"],
+    ["Replace", EDITABLE, { code: "KeyE", ctrlKey: true }, "replace"],
+  ] as const)("while Connection Lost is shown the %s key still works", async (_name, ctx, key, method) => {
+    vi.useFakeTimers();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    shell.handle("get_actions", () => {
+      throw "Request failed";
+    });
+    const { onDismiss } = await openPanel(ctx);
+    expect(screen.getByTestId("network-error")).toBeInTheDocument();
+    fireEvent.change(textArea(), { target: { value: "edited" } });
+    await act(async () => vi.advanceTimersByTime(300));
+    press(key);
+    await settle();
+    expect(onDismiss).toHaveBeenCalledWith(method);
+  });
+
   it("Mod+A selects the editor's whole text", async () => {
     await openPanel();
     press({ code: "KeyA", ctrlKey: true });
