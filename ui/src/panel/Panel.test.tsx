@@ -283,6 +283,36 @@ describe("a sign-in on the way", () => {
   });
 });
 
+it("a sign-in that completes after the panel closed starts no run", async () => {
+  vi.useFakeTimers();
+  let finishLogin: () => void = () => undefined;
+  shell.handle("login", () => new Promise<null>((resolve) => (finishLogin = () => resolve(null))));
+  const { unmount } = await openPanel();
+  await runAction();
+  await chunk({ done: true, error: "auth-required" });
+  await act(async () => vi.advanceTimersByTime(2000));
+  fireEvent.click(screen.getByRole("button", { name: /Sign In/ }));
+  await settle();
+  expect(shell.callsOf("login")).toHaveLength(1);
+  // The browser takes the focus, and with it the panel closes.
+  unmount();
+  await act(async () => finishLogin());
+  await settle();
+  expect(streamCalls()).toHaveLength(1);
+});
+
+it("a start that fails after the panel closed reports nothing", async () => {
+  let refuse: () => void = () => undefined;
+  shell.handle("stream_llm_action", () => new Promise((_resolve, reject) => (refuse = () => reject("refused"))));
+  const { onOutcome, unmount } = await openPanel();
+  await runAction();
+  unmount();
+  await act(async () => refuse());
+  await settle();
+  expect(onOutcome).not.toHaveBeenCalled();
+  expect(tracked("error_shown")).toEqual([]);
+});
+
 it("closing the panel while a run waits for a sign-in drops its retry and both prompts' timers", async () => {
   vi.useFakeTimers();
   let actionsAnswer = "auth-required";
