@@ -122,6 +122,17 @@ describe("a run", () => {
     expect(tracked("panel_shortcut_used")).toEqual([{ shortcut: "undo" }, { shortcut: "undo" }]);
   });
 
+  it("on a panel opened with an empty text, the empty input stays one undo step back", async () => {
+    await openPanel({ text: "", editable: false });
+    await runAction();
+    await tokens("Result");
+    await chunk({ done: true, cancelled: false });
+    press({ code: "KeyZ", ctrlKey: true });
+    expect(textArea().value).toBe("");
+    press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
+    expect(textArea().value).toBe("Result");
+  });
+
   it("a failed call and an error piece: banner, error outcome, error_shown; the banner outlives a later run", async () => {
     const { onOutcome } = await openPanel();
     shell.handle("stream_llm_action", () => {
@@ -180,6 +191,17 @@ describe("Stop", () => {
     expect(textArea().value).toBe("hello world");
     press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
     expect(textArea().value).toBe("hello world");
+  });
+
+  it("after some pieces on an empty text shows the empty text again", async () => {
+    await openPanel({ text: "", editable: false });
+    await runAction();
+    await tokens("part");
+    press({ code: "Escape" });
+    await settle();
+    expect(textArea().value).toBe("");
+    press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
+    expect(textArea().value).toBe("");
   });
 
   it("a failed cancel sends nothing but still ends the run and drops the partial result", async () => {
@@ -259,6 +281,36 @@ describe("a sign-in on the way", () => {
     await settle();
     expect(streamCalls()).toHaveLength(1);
   });
+});
+
+it("a sign-in that completes after the panel closed starts no run", async () => {
+  vi.useFakeTimers();
+  let finishLogin: () => void = () => undefined;
+  shell.handle("login", () => new Promise<null>((resolve) => (finishLogin = () => resolve(null))));
+  const { unmount } = await openPanel();
+  await runAction();
+  await chunk({ done: true, error: "auth-required" });
+  await act(async () => vi.advanceTimersByTime(2000));
+  fireEvent.click(screen.getByRole("button", { name: /Sign In/ }));
+  await settle();
+  expect(shell.callsOf("login")).toHaveLength(1);
+  // The browser takes the focus, and with it the panel closes.
+  unmount();
+  await act(async () => finishLogin());
+  await settle();
+  expect(streamCalls()).toHaveLength(1);
+});
+
+it("a start that fails after the panel closed reports nothing", async () => {
+  let refuse: () => void = () => undefined;
+  shell.handle("stream_llm_action", () => new Promise((_resolve, reject) => (refuse = () => reject("refused"))));
+  const { onOutcome, unmount } = await openPanel();
+  await runAction();
+  unmount();
+  await act(async () => refuse());
+  await settle();
+  expect(onOutcome).not.toHaveBeenCalled();
+  expect(tracked("error_shown")).toEqual([]);
 });
 
 it("closing the panel while a run waits for a sign-in drops its retry and both prompts' timers", async () => {
@@ -401,6 +453,24 @@ describe("keys", () => {
     press({ code: "Escape" });
     expect(tracked("panel_shortcut_used")).toEqual([{ shortcut: "open_settings" }]);
     expect(onDismiss).toHaveBeenCalledWith("escape");
+  });
+
+  it.each([
+    ["Copy & Close", READ_ONLY, { code: "KeyC", ctrlKey: true, shiftKey: true }, "copy_close"],
+    ["Replace", EDITABLE, { code: "KeyE", ctrlKey: true }, "replace"],
+  ] as const)("while Connection Lost is shown the %s key still works", async (_name, ctx, key, method) => {
+    vi.useFakeTimers();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    shell.handle("get_actions", () => {
+      throw "Request failed";
+    });
+    const { onDismiss } = await openPanel(ctx);
+    expect(screen.getByTestId("network-error")).toBeInTheDocument();
+    fireEvent.change(textArea(), { target: { value: "edited" } });
+    await act(async () => vi.advanceTimersByTime(300));
+    press(key);
+    await settle();
+    expect(onDismiss).toHaveBeenCalledWith(method);
   });
 
   it("Mod+A selects the editor's whole text", async () => {

@@ -57,12 +57,22 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
   });
   const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const replacing = useRef(false);
+  const closed = useRef(false);
 
   const cancelRetryTimer = () => {
     if (retryTimer.current !== null) clearTimeout(retryTimer.current);
     retryTimer.current = null;
   };
-  useEffect(() => cancelRetryTimer, []);
+  useEffect(() => {
+    closed.current = false;
+    return () => {
+      // Closing discards the run. A sign-in finished in the browser after the
+      // panel lost the focus to it must not start a stream for no panel, nor
+      // may a late failure be reported as the next opening's outcome.
+      closed.current = true;
+      cancelRetryTimer();
+    };
+  }, []);
 
   const setStreaming = (value: boolean) => {
     rec.current.streaming = value;
@@ -82,15 +92,17 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     try {
       await streamLlmAction({ text: r.input, action: r.actionId, requestId });
     } catch (error) {
-      if (r.requestId === requestId && !r.stopped && r.streaming) fail(errorText(error), requestId);
+      const current = !closed.current && r.requestId === requestId && !r.stopped && r.streaming;
+      if (current) fail(errorText(error), requestId);
     }
   };
 
   // The retry of a run that the service refused for want of a sign-in. It
-  // belongs to its run: once that run is stopped or replaced it does nothing.
+  // belongs to its run: once that run is stopped or replaced, or the panel
+  // closed, it does nothing.
   const retryOf = (serial: number) => async () => {
     const r = rec.current;
-    if (r.serial !== serial || r.stopped || !r.streaming || r.actionId === "") return;
+    if (closed.current || r.serial !== serial || r.stopped || !r.streaming || r.actionId === "") return;
     const requestId = newRequestId();
     r.requestId = requestId;
     r.result = "";
@@ -133,9 +145,15 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
       return;
     }
     if ("token" in piece && piece.token) {
-      const { setTextWithHistory, applyTextWithoutHistory } = latest.current.model;
+      const { setTextWithHistory, applyTextWithoutHistory, index } = latest.current.model;
       // The result gets a history entry of its own, one step after the input.
-      if (r.result === "") setTextWithHistory("");
+      // A panel opened on an empty text has no entry for it yet; without one
+      // the result would overwrite the only entry, and neither Stop nor undo
+      // could bring the empty input back.
+      if (r.result === "") {
+        if (index < 0) setTextWithHistory(r.input);
+        setTextWithHistory("");
+      }
       r.result += piece.token;
       applyTextWithoutHistory(r.result);
     }
