@@ -116,6 +116,13 @@ bool window_operation(const AppHandle& app, std::string_view op, InvokeRequest& 
     if (!x) return req.resolver.reject(x.error()), true;
     auto y = number(req, "y");
     if (!y) return req.resolver.reject(y.error()), true;
+    // Beyond what a window coordinate can hold the conversion below would be undefined.
+    constexpr double kLimit = 2147483647.0;
+    for (const auto& [name, value] : {std::pair{"x", *x}, std::pair{"y", *y}})
+      if (value < -kLimit || value > kLimit)
+        return req.resolver.reject(argument_error(req.command, name,
+                                                  "the position must be between -2147483647 and 2147483647")),
+               true;
     if (logical_flag(req)) return answer(req, window.set_position(LogicalPosition{*x, *y})), true;
     return answer(req, window.set_position(
                            PhysicalPosition{static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y)})),

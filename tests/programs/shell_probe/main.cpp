@@ -140,6 +140,14 @@ void rejected_calls(Probe& p) {
       {{{"cmd", "probe_keep"}, {"args", {{"keep", true}}}}, ok(true)},
       {{{"cmd", "plugin:window|set_position"}, {"args", {{"x", "left"}, {"y", 0}}}},
        err("invalid args `x` for command `plugin:window|set_position`: invalid type: expected a number")},
+      {{{"cmd", "plugin:window|set_position"}, {"args", {{"x", 0}, {"y", 1e308}}}},
+       err("invalid args `y` for command `plugin:window|set_position`: the position must be between "
+           "-2147483647 "
+           "and 2147483647")},
+      {{{"cmd", "plugin:window|set_position"}, {"args", {{"x", -3e9}, {"y", 0}, {"logical", true}}}},
+       err("invalid args `x` for command `plugin:window|set_position`: the position must be between "
+           "-2147483647 "
+           "and 2147483647")},
       {{{"cmd", "get_settings"}, {"args", Json::array()}}, err("invalid message: `args` must be an object")},
       {{{"args", Json::object()}}, err("invalid message: `cmd` must be a non-empty string")},
   };

@@ -14,6 +14,7 @@ export interface TextContextValue {
   resetHistory: () => void;
   /** The history as the model holds it; for tests and diagnostics. */
   history: readonly string[];
+  /** The current entry; -1 before the first. A run checks it to keep its input one undo step back. */
   index: number;
 }
 
