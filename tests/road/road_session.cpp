@@ -106,9 +106,10 @@ Editor::~Editor() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-bool Editor::hold(const std::string& text, std::optional<std::pair<int, int>> selection) {
+bool Editor::hold(const std::string& text, std::optional<std::pair<int, int>> selection, bool editable) {
   const auto [start, end] = selection.value_or(std::pair{-1, -1});
-  const std::string line = std::to_string(start) + " " + std::to_string(end) + " " + text + "\n";
+  const std::string line =
+      std::to_string(start) + " " + std::to_string(end) + " " + (editable ? "1 " : "0 ") + text + "\n";
   if (::write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
   if (!eventually([&] { return this->text() == text; }, 30s)) {
     std::fprintf(stderr, "the road editor did not take the text\n");

@@ -62,8 +62,9 @@ class Editor {
   Editor& operator=(const Editor&) = delete;
   bool started() const { return pid_ > 0; }
 
-  // Replaces the text, selects the range (none: no selection) and brings the editor to the front.
-  bool hold(const std::string& text, std::optional<std::pair<int, int>> selection);
+  // Replaces the text, selects the range (none: no selection), makes the text editable or
+  // read-only, and brings the editor to the front.
+  bool hold(const std::string& text, std::optional<std::pair<int, int>> selection, bool editable = true);
   std::string text() const;
 
  private:

@@ -16,6 +16,7 @@
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
+#include "shell/clipboard.hpp"
 #include "shell/store.hpp"
 
 namespace lexorin::road {
@@ -51,14 +52,11 @@ Json chunks_in(const Json& recorded) {
   return chunks;
 }
 
-TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
-  const std::string before = "Please say ", selected = "hello brave new world", after = " twice";
-  const std::string result = "HELLO BRAVE NEW WORLD";
-  Editor& editor = road::editor();
-  const int start = static_cast<int>(before.size());
-  const std::pair selection{start, start + static_cast<int>(selected.size())};
-
-  ASSERT_TRUE(editor.hold(before + selected + after, selection));
+// The shortcut over `selected` (held in the road editor inside `whole`), and the panel open on it with
+// the service's actions, upper case first.
+void open_on_selection(const std::string& whole, std::pair<int, int> selection, const std::string& selected,
+                       bool editable) {
+  ASSERT_TRUE(editor().hold(whole, selection, editable));
   clear_events();
   xdotool("key ctrl+shift+e");
   const Json recorded = wait_events(1);
@@ -66,11 +64,10 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
   const Json opened = recorded[0];
   ASSERT_EQ(opened["event"], "shortcut-triggered-with-text") << recorded.dump();
   ASSERT_EQ(opened["payload"]["text"], selected);
-  // Replace is offered for a selection known to be editable, which only the accessibility reader can tell.
+  // Whether the selection can be replaced is known only to the accessibility reader.
   EXPECT_EQ(opened["payload"]["capture_method"], "accessibility");
-  ASSERT_EQ(opened["payload"]["editable"], true) << opened.dump();
+  ASSERT_EQ(opened["payload"]["editable"], editable) << opened.dump();
   ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
-  // The action bar holds the service's actions, upper case first, and the editor the selection.
   ASSERT_TRUE(eventually(
       [&] {
         return page(
@@ -79,14 +76,15 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
                Json::array({"upper", selected});
       },
       20s));
-  ASSERT_TRUE(g_service->wait_for("/v1/actions", 1, 1s));
   // Past the opening's 300 ms shield, as a person choosing an action would be.
   std::this_thread::sleep_for(500ms);
+}
 
+// Ctrl+1 in the open panel, until the run has ended; the pieces the page received.
+Json run_first_action() {
   clear_events();
-  start_sampling_the_panel();
   xdotool("key ctrl+1");
-  ASSERT_TRUE(eventually(
+  EXPECT_TRUE(eventually(
       [] {
         const Json chunks = chunks_in(events());
         return !chunks.empty() && chunks.back().value("done", false);
@@ -94,10 +92,21 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
       30s))
       << events().dump();
   // Its end reaches the page a moment before the bar takes the run down.
-  ASSERT_TRUE(eventually(
+  EXPECT_TRUE(eventually(
       [] { return page("return document.querySelector('button[data-action-id]')?.disabled;") == false; }));
+  return chunks_in(events());
+}
 
-  const Json chunks = chunks_in(events());
+TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
+  const std::string before = "Please say ", selected = "hello brave new world", after = " twice";
+  const std::string result = "HELLO BRAVE NEW WORLD";
+  const int start = static_cast<int>(before.size());
+  ASSERT_NO_FATAL_FAILURE(open_on_selection(
+      before + selected + after, {start, start + static_cast<int>(selected.size())}, selected, true));
+  const std::size_t runs_before = g_service->received("/v1/run/upper").size();
+
+  start_sampling_the_panel();
+  const Json chunks = run_first_action();
   const Json samples = panel_samples();
   ASSERT_GE(chunks.size(), 3u) << chunks.dump();
   const std::string request_id = chunks[0].value("request_id", "");
@@ -112,8 +121,8 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
 
   // One run of the first action, with the selection as its text.
   const auto runs = g_service->received("/v1/run/upper");
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(Json::parse(runs[0].body, nullptr, false).value("text", ""), selected);
+  ASSERT_EQ(runs.size(), runs_before + 1);
+  EXPECT_EQ(Json::parse(runs.back().body, nullptr, false).value("text", ""), selected);
 
   // The editor grew with the pieces while the run lasted, and ends with the whole result.
   bool partial_while_streaming = false;
@@ -126,6 +135,7 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
   ASSERT_TRUE(samples.is_array() && !samples.empty());
   EXPECT_EQ(page("return document.querySelector('textarea').value;"), result);
 
+  Editor& editor = road::editor();
   xdotool("key ctrl+e");
   EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
   const std::string replaced = before + result + after;
@@ -134,6 +144,23 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(editor.text(), replaced);
   EXPECT_EQ(app().state<commands::PendingReplacement>().get(), std::nullopt);
+}
+
+// A read-only selection offers Copy & Close instead of Replace; the page writes the clipboard itself,
+// through the web view's own clipboard.
+TEST_F(Road, CopyAndCloseLeavesTheResultOnTheClipboard) {
+  ASSERT_NO_FATAL_FAILURE(open_on_selection("copy these words", {5, 16}, "these words", false));
+  const Json chunks = run_first_action();
+  ASSERT_FALSE(chunks.empty());
+  ASSERT_EQ(page("return document.querySelector('textarea').value;"), "THESE WORDS");
+
+  xdotool("key ctrl+shift+c");
+  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
+  EXPECT_TRUE(eventually([] { return shell::clipboard::read_text() == "THESE WORDS"; }, 5s))
+      << shell::clipboard::read_text().value_or("(nothing)");
+  // Only copied: the application keeps its text.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(editor().text(), "copy these words");
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // A window titled "Road Editor" at the top-left corner with one text view
 // holding <text>, the given character range selected and the focus on it.
 // Every change of the text is written to <report-file> (whole file, replaced).
-// Each line "<start> <end> <text>" on standard input replaces the text and
-// selects that range (a negative start selects nothing).
+// Each line "<start> <end> <editable> <text>" on standard input replaces the
+// text, selects that range (a negative start selects nothing) and makes the
+// view editable (1) or read-only (0).
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -35,19 +36,21 @@ void select(GtkTextBuffer* buffer, int start, int end) {
 }
 
 gboolean on_command(GIOChannel* channel, GIOCondition, gpointer data) {
-  auto* buffer = static_cast<GtkTextBuffer*>(data);
+  auto* view = static_cast<GtkTextView*>(data);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
   char* line = nullptr;
   gsize length = 0;
   if (g_io_channel_read_line(channel, &line, &length, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
     gtk_main_quit();
     return FALSE;
   }
-  int start = 0, end = 0, used = 0;
-  if (std::sscanf(line, "%d %d %n", &start, &end, &used) == 2) {
+  int start = 0, end = 0, editable = 1, used = 0;
+  if (std::sscanf(line, "%d %d %d %n", &start, &end, &editable, &used) == 3) {
     std::string text(line + used);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     gtk_text_buffer_set_text(buffer, text.c_str(), -1);
     select(buffer, start, end);
+    gtk_text_view_set_editable(view, editable != 0);
   }
   g_free(line);
   return TRUE;
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
   g_signal_connect(buffer, "changed", G_CALLBACK(report), nullptr);
   report(buffer, nullptr);
   GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_command, buffer);
+  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_command, view);
 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
