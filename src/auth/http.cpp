@@ -1,72 +1,39 @@
 #include "auth/http.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "http/client.hpp"
 
 namespace lexorin::auth {
 
 namespace {
 
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// A server that takes longer than this to accept is not coming.
+constexpr long kConnectLimitMs = 10000;
 
 }  // namespace
 
 std::expected<HttpResponse, std::string> http_perform(const HttpRequest& request) {
-  global_init();
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return std::unexpected("could not create a transfer");
-
-  std::unique_ptr<curl_slist, ListDeleter> headers;
-  for (const auto& header : request.headers) {
-    curl_slist* appended = curl_slist_append(headers.get(), header.c_str());
-    if (appended == nullptr) return std::unexpected("out of memory");
-    headers.release();
-    headers.reset(appended);
-  }
-
+  const auto failed = [&](const std::string& why) {
+    return std::unexpected("request to " + request.url + " failed: " + why);
+  };
+  const auto client =
+      http::Client::build({.follow_redirects = false,
+                           .total_timeout_ms = static_cast<long>(request.timeout.count() * 1000),
+                           .connect_timeout_ms = kConnectLimitMs});
+  if (!client) return failed(client.error());
   HttpResponse response;
-  char error[CURL_ERROR_SIZE] = {};
-  CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count() * 1000));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  if (request.method == "POST") {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  } else if (request.method != "GET") {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-
-  const CURLcode rc = curl_easy_perform(h);
-  if (rc != CURLE_OK) {
-    std::string text = error[0] != '\0' ? error : curl_easy_strerror(rc);
-    return std::unexpected("request to " + request.url + " failed: " + text);
-  }
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  const http::Outcome outcome = client->perform(
+      http::Request{request.method, request.url, request.headers, request.body},
+      [&](const http::Head& head) {
+        response.status = head.status;
+        return http::Flow::kContinue;
+      },
+      [&](std::string_view piece) {
+        response.body.append(piece);
+        return http::Flow::kContinue;
+      });
+  if (outcome.error) return failed(*outcome.error);
   return response;
 }
 

@@ -1,11 +1,12 @@
-// A minimal HTTP client on libcurl for the identity provider's endpoints:
-// one easy handle per request, run on the runtime's blocking pool.
+// Whole-answer requests to the identity provider's endpoints, on the shared HTTP
+// client, run on the runtime's blocking pool.
 #pragma once
 
 #include <asio.hpp>
 #include <chrono>
 #include <expected>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/runtime.hpp"
@@ -15,7 +16,7 @@ namespace lexorin::auth {
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
-  std::vector<std::string> headers;  // "Name: value"
+  std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   // Bounds the whole transfer; the sign-in must never wait on a silent server forever.
   std::chrono::seconds timeout{30};

@@ -170,7 +170,7 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
   HttpRequest request{
       .method = "POST",
       .url = provider.endpoints.token_endpoint(),
-      .headers = {"Content-Type: application/json"},
+      .headers = {{"Content-Type", "application/json"}},
       .body = exchange_request_body(provider.endpoints, *params->code, pkce.verifier),
       .timeout = kExchangeLimit,
   };

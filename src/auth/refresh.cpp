@@ -43,7 +43,7 @@ runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provid
   HttpRequest request{
       .method = "POST",
       .url = provider.endpoints.token_endpoint(),
-      .headers = {"Content-Type: application/json"},
+      .headers = {{"Content-Type", "application/json"}},
       .body = refresh_request_body(provider.endpoints, device, refresh_token),
   };
   auto response = co_await http_send(provider.blocking, std::move(request));

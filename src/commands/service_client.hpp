@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/http_client.hpp"
+#include "http/client.hpp"
 
 namespace lexorin::commands {
 

@@ -21,7 +21,7 @@ runtime::Task<shell::CommandResult> get_auth_status_with(auth::AuthState& state,
   auth::HttpRequest request{
       .method = "GET",
       .url = provider.endpoints.userinfo_endpoint(),
-      .headers = {"Authorization: Bearer " + *token},
+      .headers = {{"Authorization", "Bearer " + *token}},
   };
   auto response = co_await auth::http_send(provider.blocking, std::move(request));
   if (!response || !response->ok()) co_return auth_status(false, std::nullopt);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/http_client.hpp"
+#include "http/client.hpp"
 
 namespace lexorin::llm {
 

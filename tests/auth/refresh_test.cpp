@@ -255,6 +255,13 @@ TEST_F(Status, AnswersFromTheUserInfoEndpoint) {
   EXPECT_EQ(run(commands::get_auth_status_with(*state, provider())),
             shell::CommandResult(shell::Json{{"logged_in", true}, {"email", "ada@example.com"}}));
 
+  // A token that would end its header line is never sent, so it cannot carry a valid token in with it.
+  const auto valid = state->get_token();
+  ASSERT_TRUE(valid);
+  state->set_token(*valid + "\r\nX-Extra: 1");
+  EXPECT_EQ(run(commands::get_auth_status_with(*state, provider())),
+            shell::CommandResult(shell::Json{{"logged_in", false}, {"email", nullptr}}));
+
   // An expired token: signed out as far as the answer goes, nothing cleared.
   state->set_token("at-expired");
   const auto refresh = state->get_refresh_token();

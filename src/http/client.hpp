@@ -1,5 +1,5 @@
-// A small HTTP client on libcurl for the service calls: one request at a time
-// per call of `perform`, the answer's head and body handed to the caller as
+// A small HTTP client on libcurl for the service calls and the sign-in: one request
+// at a time per call of `perform`, the answer's head and body handed to the caller as
 // they arrive. `perform` blocks; callers run it on the runtime's blocking pool.
 #pragma once
 
@@ -48,7 +48,8 @@ struct Outcome {
 
 struct ClientOptions {
   bool follow_redirects = false;
-  long total_timeout_ms = 0;  // 0: no time-out of any kind
+  long total_timeout_ms = 0;    // 0: no time-out of any kind
+  long connect_timeout_ms = 0;  // 0: libcurl's own (300 s)
 };
 
 // Shares connections (and name lookups and TLS sessions) among its requests,

@@ -1,4 +1,4 @@
-#include "commands/http_client.hpp"
+#include "http/client.hpp"
 
 #include <curl/curl.h>
 #include <strings.h>
@@ -187,6 +187,7 @@ Outcome Client::perform(const Request& request, const OnHead& on_head, const OnD
     curl_easy_setopt(e, CURLOPT_POSTREDIR, 0L);
   }
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, shared_->options.total_timeout_ms);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, shared_->options.connect_timeout_ms);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
   if (request.method == "POST") {
     curl_easy_setopt(e, CURLOPT_POST, 1L);
