@@ -28,7 +28,8 @@ using atspi::Variant;
 // the bounds only keep a pathological one from holding the capture.
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNodes = 4000;
-// An application that stops answering costs each call its time-out; the whole search stops here.
+// An application that stops answering costs each call its time-out; a whole search for the focused
+// element, across applications, stops here.
 constexpr auto kSearchLimit = std::chrono::seconds(4);
 // How long a held shortcut may keep the keyboard, and how long the application then takes to
 // report its focus again.
@@ -82,7 +83,7 @@ bool has_interface(const ObjectRef& object, std::string_view name) {
 
 // The deepest descendant (or the node itself) in the focused state.
 struct FocusSearch {
-  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kSearchLimit;
+  std::chrono::steady_clock::time_point deadline;
   int visited = 0;
   std::optional<ObjectRef> best;
   int best_depth = -1;
@@ -108,9 +109,12 @@ struct FocusLookup {
 // `pid`: the active window's process, -1 when not known. Without `every_window`, an application
 // that reports no active window is not searched.
 FocusLookup find_focused(const ObjectRef& desktop, long pid, bool every_window) {
+  const auto deadline = std::chrono::steady_clock::now() + kSearchLimit;
+  const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
   const long own = static_cast<long>(getpid());
   std::vector<ObjectRef> apps, matching;
   for (auto& app : atspi::children(desktop)) {
+    if (late()) return {};
     const auto app_pid = atspi::process_id(app.bus_name);
     if (app_pid == own) continue;  // never our own windows
     if (app_pid && pid >= 0 && *app_pid == pid)
@@ -121,13 +125,14 @@ FocusLookup find_focused(const ObjectRef& desktop, long pid, bool every_window) 
   // The active window's application first; without it, whichever application has an active window.
   const bool matched = !matching.empty();
   for (const auto& app : matched ? matching : apps) {
+    if (late()) break;
     const auto windows = atspi::children(app);
     std::vector<ObjectRef> active;
     for (const auto& w : windows)
       if (has_state(w, ATSPI_STATE_ACTIVE)) active.push_back(w);
     if (active.empty() && matched && every_window) active = windows;
     for (const auto& window : active) {
-      FocusSearch search;
+      FocusSearch search{deadline};
       search.walk(window, 0);
       if (search.best) return {std::move(search.best), matched};
     }
