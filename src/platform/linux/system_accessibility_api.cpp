@@ -104,6 +104,7 @@ struct FocusSearch {
 struct FocusLookup {
   std::optional<ObjectRef> focused;
   bool found_active_app = false;  // the active window's process is on the bus
+  bool app_has_active_window = false;
 };
 
 // `pid`: the active window's process, -1 when not known. Without `every_window`, an application
@@ -124,20 +125,22 @@ FocusLookup find_focused(const ObjectRef& desktop, long pid, bool every_window) 
   }
   // The active window's application first; without it, whichever application has an active window.
   const bool matched = !matching.empty();
+  bool any_active = false;
   for (const auto& app : matched ? matching : apps) {
     if (late()) break;
     const auto windows = atspi::children(app);
     std::vector<ObjectRef> active;
     for (const auto& w : windows)
       if (has_state(w, ATSPI_STATE_ACTIVE)) active.push_back(w);
+    any_active = any_active || !active.empty();
     if (active.empty() && matched && every_window) active = windows;
     for (const auto& window : active) {
       FocusSearch search{deadline};
       search.walk(window, 0);
-      if (search.best) return {std::move(search.best), matched};
+      if (search.best) return {std::move(search.best), matched, any_active};
     }
   }
-  return {std::nullopt, matched};
+  return {std::nullopt, matched, any_active};
 }
 
 std::string role_name(const ObjectRef& object, guint32 role) {
@@ -244,7 +247,8 @@ std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& eleme
   const long pid = active_window_pid().value_or(-1);
   auto first = find_focused(desktop, pid, true);
   if (first.focused) return make_element(std::move(*first.focused));
-  if (!first.found_active_app) return std::nullopt;
+  // An application with an active window and no focused element does not expose its focus.
+  if (!first.found_active_app || first.app_has_active_window) return std::nullopt;
 
   // While the shortcut's key is down our key grab holds the keyboard, so the application was
   // told it lost the focus: it reports no active window and no focused element until a moment
