@@ -19,7 +19,11 @@ struct ShareDeleter {
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using Url = std::unique_ptr<CURLU, UrlDeleter>;
 using Share = std::unique_ptr<CURLSH, ShareDeleter>;
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -27,6 +31,16 @@ std::expected<void, std::string> global_init() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (code != CURLE_OK) return std::unexpected(std::string(curl_easy_strerror(code)));
   return {};
+}
+
+// An address must name its scheme. curl would otherwise guess plain "http" for
+// "host:port/path" and send the request, bearer token included, unencrypted.
+std::optional<std::string> url_error(const std::string& url) {
+  const Url parsed(curl_url());
+  if (!parsed) return "out of memory";
+  const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+  if (code != CURLUE_OK) return std::string("URL rejected: ") + curl_url_strerror(code);
+  return std::nullopt;
 }
 
 std::string_view trim_blanks(std::string_view s) {
@@ -141,6 +155,10 @@ Outcome Client::perform(const Request& request, const OnHead& on_head, const OnD
   Easy easy(curl_easy_init());
   if (!easy) {
     outcome.error = "out of memory";
+    return outcome;
+  }
+  if (auto error = url_error(request.url)) {
+    outcome.error = std::move(error);
     return outcome;
   }
   for (const auto& [name, value] : request.headers) {

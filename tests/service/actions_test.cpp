@@ -97,14 +97,17 @@ TEST_F(ActionsTest, FailureTable) {
 }
 
 TEST_F(ActionsTest, TransportFailuresUseTheFetchText) {
-  for (const std::string& api_host :
-       {closed_host(), std::string("no-scheme-host"), std::string("ftp://127.0.0.1:1"), std::string(" ")}) {
+  // The service's own address without its scheme: it must not be guessed as plain http.
+  const std::string schemeless = host.substr(std::string("http://").size());
+  for (const std::string& api_host : {closed_host(), std::string("no-scheme-host"),
+                                      std::string("ftp://127.0.0.1:1"), std::string(" "), schemeless}) {
     const auto result = get_actions(api_host);
     ASSERT_FALSE(result.has_value()) << api_host;
     EXPECT_TRUE(result.error().starts_with("Failed to fetch actions: "))
         << api_host << ": " << result.error();
     EXPECT_GT(result.error().size(), std::string("Failed to fetch actions: ").size());
   }
+  EXPECT_TRUE(api.received("/v1/actions").empty());
 }
 
 TEST_F(ActionsTest, StartUpNeverMarkedDoneGivesUnauthenticated) {

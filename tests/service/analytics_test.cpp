@@ -68,6 +68,7 @@ TEST_F(AnalyticsTest, FailuresAreDroppedSilently) {
   post("e", std::nullopt);  // ends without a report
   post("e", std::nullopt, std::nullopt, closed_host());
   post("e", std::nullopt, std::nullopt, "not a url");
+  post("e", std::nullopt, std::string("tok"), host.substr(std::string("http://").size()));
   EXPECT_EQ(api.received("/v1/analytics/track").size(), 1u);
 }
 

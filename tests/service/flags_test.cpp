@@ -88,9 +88,12 @@ TEST_F(FlagsTest, FailureTable) {
 }
 
 TEST_F(FlagsTest, TransportFailureUsesTheFetchText) {
-  const auto result = get_flags(closed_host());
-  ASSERT_FALSE(result.has_value());
-  EXPECT_TRUE(result.error().starts_with("Failed to fetch feature flags: ")) << result.error();
+  for (const std::string& api_host : {closed_host(), host.substr(std::string("http://").size())}) {
+    const auto result = get_flags(api_host);
+    ASSERT_FALSE(result.has_value()) << api_host;
+    EXPECT_TRUE(result.error().starts_with("Failed to fetch feature flags: ")) << result.error();
+  }
+  EXPECT_TRUE(api.received("/v1/flags").empty());
 }
 
 TEST_F(FlagsTest, ABodyStillUnreadAfterTenSecondsIsAParseFailure) {

@@ -216,10 +216,15 @@ TEST_F(StreamTest, ConnectionDroppedAfterAPieceKeepsThePiece) {
 }
 
 TEST_F(StreamTest, UnreachableServiceFailsTheRequest) {
-  start("upper", "u", "x", std::nullopt, closed_host());
-  const auto got = finished("u");
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_TRUE(got[0]["error"].get<std::string>().starts_with("API request failed: ")) << got[0].dump();
+  // The service's own address without its scheme: it must not be guessed as plain http.
+  const std::string hosts[] = {closed_host(), host.substr(std::string("http://").size())};
+  for (const auto& api_host : hosts) {
+    start("upper", api_host, "x", std::string("tok"), api_host);
+    const auto got = finished(api_host);
+    ASSERT_EQ(got.size(), 1u) << api_host;
+    EXPECT_TRUE(got[0]["error"].get<std::string>().starts_with("API request failed: ")) << got[0].dump();
+  }
+  EXPECT_TRUE(api.received("/v1/run/upper").empty());
 }
 
 TEST_F(StreamTest, AHeaderValueThatWouldEndTheHeaderFailsTheRequest) {
