@@ -3,6 +3,7 @@
 #include "app/store.hpp"
 #include "commands/action_info.hpp"
 #include "commands/analytics.hpp"
+#include "commands/json_body.hpp"
 #include "commands/json_text.hpp"
 #include "commands/service_client.hpp"
 #include "commands/sign_in.hpp"
@@ -39,6 +40,7 @@ CommandResult flags_answer(const Answer& answer) {
     return std::unexpected("API returned status " + http::status_text(answer.head.status));
   constexpr const char* kPrefix = "Failed to parse feature flags response: ";
   if (!answer.body) return std::unexpected(kPrefix + answer.body.error());
+  if (auto refusal = json_body_refusal(*answer.body)) return std::unexpected(kPrefix + *refusal);
   nlohmann::json flags;
   try {
     // The DOM keeps the later of two equal names.

@@ -71,6 +71,10 @@ TEST_F(FlagsTest, FailureTable) {
       {"null", json_reply(200, "null"), parse},
       {"not JSON", json_reply(200, "{"), parse},
       {"text after the object", json_reply(200, "{} x"), parse},
+      {"a byte-order mark before the object", json_reply(200, "\xEF\xBB\xBF{}"), parse},
+      // Written out again, a value this deep would exhaust the stack.
+      {"nested too deep",
+       json_reply(200, "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"), parse},
   };
   for (const auto& c : cases) {
     api.script("/v1/flags", {c.reply});

@@ -65,6 +65,12 @@ TEST(ActionInfoReader, OneBadElementFailsTheList) {
   }
 }
 
+TEST(ActionInfoReader, AMarkBeforeTheArrayOrDeepNestingFailsTheList) {
+  const std::string deep = "[[\"k\",\"l\"," + std::string(100000, '[') + std::string(100000, ']') + "]]";
+  for (const std::string& body : {std::string("\xEF\xBB\xBF[]"), deep})
+    EXPECT_FALSE(read_action_list(body).has_value()) << body.substr(0, 20);
+}
+
 TEST(ActionInfoReader, DuplicateIsFoundInTheRightElement) {
   const auto list = read_action_list(
       R"([["a","b","c"],{"key":"k","label":"l","icon":"i"},{"key":"k","key":"k","label":"l","icon":"i"}])");

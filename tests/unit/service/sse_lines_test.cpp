@@ -68,6 +68,13 @@ std::vector<Body> bodies() {
   };
 }
 
+TEST(ContentOf, DataThatTheReaderRefusesGivesNothing) {
+  const std::string event = R"({"choices":[{"delta":{"content":"x"}}],"z":)";
+  EXPECT_EQ(content_of(event + "0}"), "x");
+  EXPECT_EQ(content_of("\xEF\xBB\xBF" + event + "0}"), std::nullopt);
+  EXPECT_EQ(content_of(event + std::string(200, '[') + std::string(200, ']') + "}"), std::nullopt);
+}
+
 TEST(SseLineSplitter, WholeBodiesGiveTheExpectedTokens) {
   for (const auto& body : bodies()) EXPECT_EQ(run({body.text}), body.expected) << body.name;
 }
