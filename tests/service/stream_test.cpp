@@ -246,6 +246,43 @@ TEST_F(StreamTest, CancelBetweenPiecesStopsAtTheNextPiece) {
   EXPECT_EQ(finished("c"), pieces_then({"one"}, LlmChunkPayload::cancelled("c"), "c"));
 }
 
+TEST_F(StreamTest, ACancelWhileSendingActsOnlyAtTheFirstPieceOfASuccess) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::function<json(const std::string&)> last;
+  };
+  const auto held = [](Reply reply) {
+    reply.stall_before_head = true;
+    return reply;
+  };
+  const Case cases[] = {
+      {"200 with pieces: cancelled, nothing relayed",
+       held(sse({Piece{sse_event("one")}, Piece{"data: [DONE]\n\n", kGap}})),
+       [](const std::string& id) { return LlmChunkPayload::cancelled(id); }},
+      {"200 with an empty body: no piece, so it ends", held(Reply{200, {}, {}}),
+       [](const std::string& id) { return LlmChunkPayload::end(id); }},
+      {"401: the failure still", held(Reply{401, {}, {Piece{"{}"}}}),
+       [](const std::string& id) {
+         return LlmChunkPayload::failure(id, std::string(commands::kAuthRequired));
+       }},
+      {"500: the failure still", held(Reply{500, {{"Content-Type", "text/plain"}}, {Piece{"down"}}}),
+       [](const std::string& id) {
+         return LlmChunkPayload::failure(id, "API error 500 Internal Server Error: down");
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string action = "sending" + std::to_string(n++);
+    api.script("/v1/run/" + action, {c.reply});
+    start(action, action);
+    ASSERT_TRUE(api.wait_for("/v1/run/" + action, 1, kBound)) << c.name;
+    cancel->store(true);  // what cancel_llm_stream does
+    api.release();
+    EXPECT_EQ(finished(action), std::vector<json>{c.last(action)}) << c.name;
+  }
+}
+
 TEST_F(StreamTest, CancelAfterTheLastPieceHasNoEffect) {
   // No done marker: the body ends after the held moment without another piece.
   api.script("/v1/run/last", {sse({Piece{sse_event("one")}, Piece{"", kGap, true}})});
