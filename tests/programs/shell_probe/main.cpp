@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
     if (handler) handler(app, event);
   });
   // The page reaches the application's states through its commands.
-  if (auto states = app::manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
+  if (auto states = app::manage_states(builder); !states) {
     std::fprintf(stderr, "%s\n", states.error().c_str());
     return 1;
   }
