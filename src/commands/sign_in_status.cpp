@@ -25,7 +25,9 @@ runtime::Task<shell::CommandResult> get_auth_status_with(auth::AuthState& state,
   };
   auto response = co_await auth::http_send(provider.blocking, std::move(request));
   if (!response || !response->ok()) co_return auth_status(false, std::nullopt);
-  const auto body = nlohmann::json::parse(response->body, nullptr, false);
+  // A body that broke off or is not JSON counts as null: still signed in, no address.
+  const auto body =
+      response->body_error ? nlohmann::json(nullptr) : nlohmann::json::parse(response->body, nullptr, false);
   std::optional<std::string> email;
   if (body.is_object() && body.contains("email") && body["email"].is_string())
     email = body["email"].get<std::string>();
