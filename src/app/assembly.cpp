@@ -1,5 +1,6 @@
 #include "app/assembly.hpp"
 
+#include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
 #include "shell/plugins.hpp"
@@ -14,8 +15,7 @@ void add_plugins(shell::Builder& builder, shell::GlobalShortcutPlugin::Handler o
       .plugin(std::make_shared<shell::ProcessPlugin>());
 }
 
-std::expected<void, std::string> manage_states(shell::Builder& builder,
-                                               std::shared_ptr<auth::AuthState> auth) {
+std::expected<void, std::string> manage_states(shell::Builder& builder) {
   builder.manage(std::make_shared<commands::StreamCancelFlag>())
       .manage(std::make_shared<commands::SuppressBlur>())
       .manage(std::make_shared<commands::TrayToggleInProgress>())
@@ -27,7 +27,8 @@ std::expected<void, std::string> manage_states(shell::Builder& builder,
   auto llm = llm::LlmClient::create();
   if (!llm) return std::unexpected(llm.error());
   builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
-  builder.manage(std::move(auth));
+  // Made after the streaming client, as the last of the ten.
+  builder.manage(std::make_shared<auth::AuthState>());
   return {};
 }
 

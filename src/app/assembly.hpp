@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "auth/auth_state.hpp"
 #include "shell/app.hpp"
 #include "shell/global_shortcut.hpp"
 
@@ -17,7 +16,6 @@ void add_plugins(shell::Builder& builder, shell::GlobalShortcutPlugin::Handler o
 
 // Registers the ten states of start-up; the tray's Open item follows later in
 // the setup step. Fails only when the streaming client cannot be built.
-std::expected<void, std::string> manage_states(shell::Builder& builder,
-                                               std::shared_ptr<auth::AuthState> auth);
+std::expected<void, std::string> manage_states(shell::Builder& builder);
 
 }  // namespace lexorin::app

@@ -14,7 +14,6 @@
 #include "app/setup.hpp"
 #include "app/shortcut.hpp"
 #include "app/store.hpp"
-#include "auth/auth_state.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
 
@@ -72,7 +71,7 @@ void run(std::function<void(const shell::AppHandle&)> on_started) {
   shell::Builder builder;
   add_plugins(builder, on_global_shortcut);
 
-  if (auto states = manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
+  if (auto states = manage_states(builder); !states) {
     std::fprintf(stderr, "%s\n", states.error().c_str());
     std::exit(101);
   }

@@ -51,6 +51,8 @@ DeviceInfo device_info_from(const std::optional<std::string>& machine_id, const 
   return DeviceInfo{
       .device_id = device_id_for(machine_id.value_or("unknown")),
       .app_version = kAppVersion,
+      // The system and processor this build really runs on: the provider
+      // keeps them per device, so they must be true of it.
       .os = "linux",
       .arch = build_arch(),
       .locale = locale,

@@ -33,7 +33,11 @@ std::expected<HttpResponse, std::string> http_perform(const HttpRequest& request
         response.body.append(piece);
         return http::Flow::kContinue;
       });
-  if (outcome.error) return failed(*outcome.error);
+  if (outcome.error) {
+    // An answer whose body broke off is still an answer: its status counts.
+    if (!outcome.head_received) return failed(*outcome.error);
+    response.body_error = "the response body did not arrive whole: " + *outcome.error;
+  }
   return response;
 }
 

@@ -5,6 +5,7 @@
 #include <asio.hpp>
 #include <chrono>
 #include <expected>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +26,13 @@ struct HttpRequest {
 struct HttpResponse {
   long status = 0;
   std::string body;
+  // Set when the head came but the body did not arrive whole; `body` is then
+  // only what did arrive.
+  std::optional<std::string> body_error;
   bool ok() const { return status >= 200 && status <= 299; }
 };
 
-// Blocking; the error is the transfer's failure text (no response at all).
+// Blocking; the error is the transfer's failure text when no answer came at all.
 std::expected<HttpResponse, std::string> http_perform(const HttpRequest& request);
 
 // Runs `http_perform` on `blocking`; the caller resumes on its own executor.

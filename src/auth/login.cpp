@@ -32,8 +32,13 @@ struct Exchange {
 Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response) {
   if (!response)
     return {"Token exchange request failed", std::unexpected("Token exchange failed: " + response.error())};
+  // A body that broke off reads as the empty text for an error, and as unparsable otherwise.
   if (!response->ok())
-    return {"Token exchange returned an error", std::unexpected("Token exchange error: " + response->body)};
+    return {"Token exchange returned an error",
+            std::unexpected("Token exchange error: " + (response->body_error ? "" : response->body))};
+  if (response->body_error)
+    return {"Failed to parse token response",
+            std::unexpected("Failed to parse token response: " + *response->body_error)};
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(response->body);

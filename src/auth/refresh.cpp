@@ -20,8 +20,12 @@ std::string refresh_request_body(const Endpoints& endpoints, const DeviceInfo& d
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::expected<TokenPair, std::string> refresh_response_to_pair(long status, const std::string& body) {
-  if (status < 200 || status > 299) return std::unexpected("Token refresh error: " + body);
+std::expected<TokenPair, std::string> refresh_response_to_pair(long status, const std::string& body,
+                                                               const std::optional<std::string>& body_error) {
+  // A body that broke off reads as the empty text here, and as unparsable below.
+  if (status < 200 || status > 299)
+    return std::unexpected("Token refresh error: " + (body_error ? "" : body));
+  if (body_error) return std::unexpected("Failed to parse refresh response: " + *body_error);
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(body);
@@ -48,7 +52,7 @@ runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provid
   };
   auto response = co_await http_send(provider.blocking, std::move(request));
   if (!response) co_return std::unexpected("Token refresh failed: " + response.error());
-  co_return refresh_response_to_pair(response->status, response->body);
+  co_return refresh_response_to_pair(response->status, response->body, response->body_error);
 }
 
 }  // namespace lexorin::auth

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "auth/auth_state.hpp"
@@ -14,7 +15,9 @@ std::string refresh_request_body(const Endpoints& endpoints, const DeviceInfo& d
                                  const std::string& refresh_token);
 
 // Judges the provider's answer: a pair, or the error text of the refresh.
-std::expected<TokenPair, std::string> refresh_response_to_pair(long status, const std::string& body);
+// `body_error` is set when the body did not arrive whole.
+std::expected<TokenPair, std::string> refresh_response_to_pair(
+    long status, const std::string& body, const std::optional<std::string>& body_error = std::nullopt);
 
 runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provider provider,
                                                                           std::string refresh_token);

@@ -11,6 +11,14 @@
 
 namespace lexorin::commands {
 
+// The answer of `get_auth_status`; written as JSON in field order, `email`
+// always present (null when unknown).
+struct AuthStatus {
+  bool logged_in = false;
+  std::optional<std::string> email;
+  shell::Json to_json() const;
+};
+
 // Keeps a fresh sign-in's tokens: memory, then the keychain item when a
 // refresh token came. A failed keychain write is only logged.
 void apply_login_tokens(auth::AuthState& state, std::string access_token,

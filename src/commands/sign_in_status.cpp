@@ -6,30 +6,27 @@
 
 namespace lexorin::commands {
 
-namespace {
-
-// AuthStatus: logged_in, then email (always present, null when unknown).
-shell::Json auth_status(bool logged_in, const std::optional<std::string>& email) {
+shell::Json AuthStatus::to_json() const {
   return shell::Json{{"logged_in", logged_in}, {"email", email ? shell::Json(*email) : shell::Json(nullptr)}};
 }
 
-}  // namespace
-
 runtime::Task<shell::CommandResult> get_auth_status_with(auth::AuthState& state, auth::Provider provider) {
   auto token = state.get_token();
-  if (!token) co_return auth_status(false, std::nullopt);
+  if (!token) co_return AuthStatus{}.to_json();
   auth::HttpRequest request{
       .method = "GET",
       .url = provider.endpoints.userinfo_endpoint(),
       .headers = {{"Authorization", "Bearer " + *token}},
   };
   auto response = co_await auth::http_send(provider.blocking, std::move(request));
-  if (!response || !response->ok()) co_return auth_status(false, std::nullopt);
-  const auto body = nlohmann::json::parse(response->body, nullptr, false);
+  if (!response || !response->ok()) co_return AuthStatus{}.to_json();
+  // A body that broke off or is not JSON counts as null: still signed in, no address.
+  const auto body =
+      response->body_error ? nlohmann::json(nullptr) : nlohmann::json::parse(response->body, nullptr, false);
   std::optional<std::string> email;
   if (body.is_object() && body.contains("email") && body["email"].is_string())
     email = body["email"].get<std::string>();
-  co_return auth_status(true, email);
+  co_return AuthStatus{true, email}.to_json();
 }
 
 runtime::Task<shell::CommandResult> get_auth_status(app::Call call) {

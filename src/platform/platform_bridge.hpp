@@ -35,7 +35,8 @@ class PlatformBridge {
   virtual CaptureResult<void> send_key_event(std::uint16_t key_code, std::uint64_t flags) = 0;
   // Iconifies this process's own top-level windows.
   virtual CaptureResult<void> hide_application() = 0;
-  // The class of the active window: "No frontmost application", "Bundle ID is null".
+  // The class of the active window: "No frontmost application", "Bundle ID is null";
+  // without a display "Failed to get NSWorkspace class".
   virtual CaptureResult<std::string> get_active_app_bundle_id() = 0;
   // Activates the most recently raised window of that class: "No running app with that bundle ID".
   virtual CaptureResult<void> activate_app_by_bundle_id(const std::string& bundle_id) = 0;

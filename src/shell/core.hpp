@@ -139,6 +139,9 @@ void handle_shell_operation(const AppHandle& app, InvokeRequest& request);
 // detached (remaining calls run at once) when it has ended.
 void attach_main_thread();
 void detach_main_thread();
+// On the main thread while it waits for a thread that may itself be waiting for the main thread:
+// runs the calls queued for it so far.
+void serve_main_thread_calls();
 
 // The JSON text for the page: never throws on invalid UTF-8.
 std::string to_json_text(const Json& value);

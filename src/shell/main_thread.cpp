@@ -36,6 +36,10 @@ gboolean drain(gpointer) {
 
 }  // namespace
 
+void serve_main_thread_calls() {
+  if (on_main_thread()) drain(nullptr);
+}
+
 bool on_main_thread() {
   auto& q = queue();
   std::lock_guard lock(q.mutex);

@@ -18,9 +18,11 @@ using nlohmann::json;
 
 namespace {
 
-// Anything but a readable JSON object gives an empty map.
-json read_map(const fs::path& file) {
+// Anything but a readable JSON object gives an empty map. `unread` tells a
+// file that is there but could not be taken from a file that is missing.
+json read_map(const fs::path& file, bool& unread) {
   std::error_code ec;
+  unread = fs::exists(file, ec);
   if (!fs::is_regular_file(file, ec)) return json::object();
   std::string text;
   try {
@@ -33,6 +35,7 @@ json read_map(const fs::path& file) {
   }
   auto parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return json::object();
+  unread = false;
   return parsed;
 }
 
@@ -105,7 +108,7 @@ bool plain_name(const std::string& name) {
 
 }  // namespace
 
-Store::Store(fs::path file) : file_(std::move(file)), map_(read_map(file_)) {}
+Store::Store(fs::path file) : file_(std::move(file)) { map_ = read_map(file_, unread_); }
 
 std::optional<json> Store::get(const std::string& key) const {
   std::lock_guard lock(mutex_);
@@ -117,6 +120,7 @@ std::optional<json> Store::get(const std::string& key) const {
 void Store::set(const std::string& key, json value) {
   std::lock_guard lock(mutex_);
   map_[key] = std::move(value);
+  changed_ = true;
 }
 
 bool Store::has(const std::string& key) const {
@@ -126,12 +130,14 @@ bool Store::has(const std::string& key) const {
 
 bool Store::erase(const std::string& key) {
   std::lock_guard lock(mutex_);
+  changed_ = true;
   return map_.erase(key) > 0;
 }
 
 void Store::clear() {
   std::lock_guard lock(mutex_);
   map_ = json::object();
+  changed_ = true;
 }
 
 json Store::snapshot() const {
@@ -140,9 +146,12 @@ json Store::snapshot() const {
 }
 
 void Store::reload() {
-  json fresh = read_map(file_);
+  bool unread = false;
+  json fresh = read_map(file_, unread);
   std::lock_guard lock(mutex_);
   map_ = std::move(fresh);
+  unread_ = unread;
+  changed_ = false;
 }
 
 std::expected<void, std::string> Store::save() const {
@@ -152,7 +161,17 @@ std::expected<void, std::string> Store::save() const {
     std::lock_guard lock(mutex_);
     text = map_.dump(2, ' ', false, json::error_handler_t::replace);
   }
-  return write_atomically(file_, text);
+  auto written = write_atomically(file_, text);
+  if (written) {
+    std::lock_guard lock(mutex_);
+    unread_ = false;
+  }
+  return written;
+}
+
+bool Store::holds_only_unread_file() const {
+  std::lock_guard lock(mutex_);
+  return unread_ && !changed_;
 }
 
 StoreCollection::StoreCollection(fs::path data_dir) : dir_(std::move(data_dir)) {}
@@ -172,9 +191,14 @@ void StoreCollection::save_all() {
     std::lock_guard lock(mutex_);
     for (auto& [name, store] : stores_) stores.push_back(store);
   }
-  for (const auto& store : stores)
+  for (const auto& store : stores) {
+    if (store->holds_only_unread_file()) {
+      std::fprintf(stderr, "[store] left %s as it is: it could not be read\n", store->path().c_str());
+      continue;
+    }
     if (auto saved = store->save(); !saved)
       std::fprintf(stderr, "[store] could not write %s: %s\n", store->path().c_str(), saved.error().c_str());
+  }
 }
 
 fs::path app_data_dir(const std::string& identifier) {

@@ -28,12 +28,17 @@ class Store {
   // Writes the whole map, pretty with two spaces, through a temporary file and a rename.
   std::expected<void, std::string> save() const;
   const std::filesystem::path& path() const { return file_; }
+  // The file is there but could not be read, and nothing has been set, erased
+  // or saved since: writing the map would only drop the file's content.
+  bool holds_only_unread_file() const;
 
  private:
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable std::mutex save_mutex_;  // saves reach the disk in the order they took their snapshots
   nlohmann::json map_;             // always an object
+  mutable bool unread_ = false;    // the file is there but its content could not be taken
+  bool changed_ = false;           // the map was changed since it was read
 };
 
 class StoreCollection {
@@ -44,7 +49,8 @@ class StoreCollection {
   // separators, not "." or "..".
   std::expected<std::shared_ptr<Store>, std::string> open(const std::string& name);
   const std::filesystem::path& directory() const { return dir_; }
-  // Orderly exit: every open store is written once more; failures are logged.
+  // Orderly exit: every open store is written once more, except one whose file
+  // could not be read and which nothing has changed; failures are logged.
   void save_all();
 
  private:

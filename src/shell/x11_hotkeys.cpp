@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "shell/accelerator.hpp"
+#include "shell/core.hpp"
 
 namespace lexorin::shell {
 
@@ -72,6 +75,7 @@ struct X11Hotkeys::Impl {
   std::map<Combination, Registration> grabs;
 
   std::thread thread;
+  std::atomic<bool> finished{false};
   bool stopping = false;  // written before the wake-up, read by the thread after it
 
   // The first keycode that produces `keysym` without modifiers, else with Shift.
@@ -266,7 +270,10 @@ std::expected<std::unique_ptr<X11Hotkeys>, std::string> X11Hotkeys::open(Callbac
   if (impl->wake.fd < 0) return std::unexpected(std::string("Cannot create an event descriptor"));
   impl->lock_free_mask = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | impl->num_lock_mask());
   impl->callback = std::move(callback);
-  impl->thread = std::thread([raw = impl.get()] { raw->loop(); });
+  impl->thread = std::thread([raw = impl.get()] {
+    raw->loop();
+    raw->finished = true;
+  });
   return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(std::move(impl)));
 }
 
@@ -278,7 +285,14 @@ X11Hotkeys::~X11Hotkeys() {
     impl_->stopping = true;
   }
   impl_->wake_thread();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  if (!impl_->thread.joinable()) return;
+  // A handler running on the event thread may be waiting for the main thread (a window query);
+  // when this runs there, those calls are served until the thread has ended.
+  while (on_main_thread() && !impl_->finished) {
+    serve_main_thread_calls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  impl_->thread.join();
 }
 
 std::expected<void, std::string> X11Hotkeys::grab(const std::string& accelerator) {

@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 
 #include <asio.hpp>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 
 #include "auth/keyring.hpp"
 
@@ -52,6 +54,60 @@ std::string query_value(const std::string& url, const std::string& key) {
   if (start == std::string::npos) return "";
   const auto from = start + key.size() + 1;
   return url.substr(from, url.find('&', from) - from);
+}
+
+namespace {
+
+// The value of a Content-Length header in a request head, 0 when there is none.
+std::size_t content_length(std::string head) {
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto at = head.find("\r\ncontent-length:");
+  if (at == std::string::npos) return 0;
+  return std::strtoul(head.c_str() + at + 17, nullptr, 10);
+}
+
+}  // namespace
+
+CutShortServer::CutShortServer(long status)
+    : status_(status), acceptor_(io_, {asio::ip::make_address_v4("127.0.0.1"), 0}) {
+  accept_next();
+  thread_ = std::thread([this] { io_.run(); });
+}
+
+CutShortServer::~CutShortServer() {
+  io_.stop();
+  thread_.join();
+}
+
+std::string CutShortServer::base() const {
+  return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
+}
+
+void CutShortServer::accept_next() {
+  if (++served_ > 20) return;  // bounded: a few requests per test
+  acceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
+    if (ec) return;
+    // Read the whole request first, so that closing sends a plain end of stream.
+    timeval tv{5, 0};
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string request;
+    char buf[4096];
+    for (;;) {
+      const std::size_t n = socket.read_some(asio::buffer(buf), ec);
+      if (ec) break;
+      request.append(buf, n);
+      const auto end = request.find("\r\n\r\n");
+      if (end != std::string::npos && request.size() >= end + 4 + content_length(request.substr(0, end)))
+        break;
+    }
+    const std::string answer = "HTTP/1.1 " + std::to_string(status_) +
+                               " Scripted\r\nContent-Type: application/json\r\nContent-Length: 100\r\n"
+                               "Connection: close\r\n\r\n{\"access_token\":\"at-cut";
+    asio::write(socket, asio::buffer(answer), ec);
+    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    socket.close(ec);
+    accept_next();
+  });
 }
 
 Visit FakeBrowser::visit(std::string url) {

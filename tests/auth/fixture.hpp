@@ -64,6 +64,25 @@ struct RawClient {
 
 std::string query_value(const std::string& url, const std::string& key);
 
+// Answers every request on 127.0.0.1 with `status` and a head that promises a
+// longer body than it sends, then closes the connection.
+class CutShortServer {
+ public:
+  explicit CutShortServer(long status);
+  ~CutShortServer();
+  CutShortServer(const CutShortServer&) = delete;
+  CutShortServer& operator=(const CutShortServer&) = delete;
+  std::string base() const;
+
+ private:
+  void accept_next();
+  long status_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  int served_ = 0;
+  std::thread thread_;
+};
+
 class AuthFixture : public ::testing::Test {
  public:
   void SetUp() override;

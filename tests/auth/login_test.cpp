@@ -161,6 +161,35 @@ TEST_F(Login, ExchangeWithoutAnswerShowsThePage) {
   EXPECT_THAT(visit.body, HasSubstr("Token exchange request failed"));
 }
 
+TEST_F(Login, ExchangeAnswerCutShortCountsByItsStatus) {
+  struct Row {
+    long status;
+    std::string error;  // exact, or a prefix when it ends in "…"
+    std::string page;
+  };
+  const Row rows[] = {
+      {400, "Token exchange error: ", "Token exchange returned an error"},
+      {200, "Failed to parse token response: …", "Failed to parse token response"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.status);
+    CutShortServer cut(row.status);
+    Provider p = provider();
+    p.endpoints.identity_provider = cut.base();
+    // The browser still signs in at the fake provider; only the exchange meets the cut answer.
+    browser.rewrite_authorize = [&](std::string url) { return replace(url, cut.base(), server.base()); };
+    auto result = attempt(browser.opener(), p);
+    const Visit visit = browser.join();
+    ASSERT_FALSE(result);
+    if (row.error.ends_with("…"))
+      EXPECT_THAT(result.error(), StartsWith(row.error.substr(0, row.error.size() - 3)));
+    else
+      EXPECT_EQ(result.error(), row.error);
+    EXPECT_EQ(visit.status, 400);
+    EXPECT_THAT(visit.body, HasSubstr(row.page));
+  }
+}
+
 TEST_F(Login, EndsBeforeTheBrowserOpens) {
   bool opened = false;
   const Opener never = [&](const std::string&) -> std::expected<void, std::string> {

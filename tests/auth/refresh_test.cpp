@@ -95,6 +95,34 @@ TEST_F(Refresh, FailuresLeaveTheStateAlone) {
             std::unexpected(std::string("No refresh token available")));
 }
 
+TEST_F(Refresh, AnswerCutShortCountsByItsStatus) {
+  struct Row {
+    long status;
+    std::string error;  // exact, or a prefix when it ends in "…"
+  };
+  const Row rows[] = {
+      {400, "Token refresh error: "},  // the body that broke off reads as the empty text
+      {200, "Failed to parse refresh response: …"},
+  };
+  state->set_token("at-old");
+  state->set_refresh_token("rt-seed");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.status);
+    CutShortServer cut(row.status);
+    Provider p = provider();
+    p.endpoints.identity_provider = cut.base();
+    auto result = run(state->silent_refresh(p, emitter()));
+    ASSERT_FALSE(result);
+    if (row.error.ends_with("…"))
+      EXPECT_THAT(result.error(), StartsWith(row.error.substr(0, row.error.size() - 3)));
+    else
+      EXPECT_EQ(result.error(), row.error);
+    EXPECT_EQ(state->get_token(), "at-old");
+    EXPECT_EQ(state->get_refresh_token(), "rt-seed");
+  }
+  EXPECT_TRUE(events().empty());
+}
+
 TEST_F(Refresh, ConcurrentCallersShareOneRequest) {
   idp.add_refresh_token("rt-seed");
   idp.set_token_delay_ms(300);
@@ -281,6 +309,19 @@ TEST_F(Status, OddUserInfoBodiesStillMeanSignedIn) {
               shell::CommandResult(shell::Json{{"logged_in", true}, {"email", nullptr}}))
         << body;
   }
+}
+
+TEST_F(Status, UserInfoBodyCutShortCountsByItsStatus) {
+  state->set_token("at-any");
+  for (const auto& [status, logged_in] : {std::pair{200L, true}, std::pair{401L, false}}) {
+    SCOPED_TRACE(status);
+    CutShortServer cut(status);
+    Provider p = provider();
+    p.endpoints.identity_provider = cut.base();
+    EXPECT_EQ(run(commands::get_auth_status_with(*state, p)),
+              shell::CommandResult(shell::Json{{"logged_in", logged_in}, {"email", nullptr}}));
+  }
+  EXPECT_EQ(state->get_token(), "at-any");
 }
 
 TEST_F(Status, LogoutClearsEverything) {

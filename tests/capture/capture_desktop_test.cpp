@@ -118,6 +118,14 @@ platform::CaptureResult<platform::ax_selection::Selection> capture_when_answered
   return captured;
 }
 
+// Runs before the suite below turns accessibility on: asking is not the prompt.
+TEST(PermissionBeforeRequest, CheckingDoesNotTurnAccessibilityOn) {
+  auto bridge = platform::make_bridge();
+  if (bridge->has_accessibility_permission()) GTEST_SKIP() << "accessibility was on from the start";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(bridge->has_accessibility_permission());
+}
+
 class Desktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -252,6 +260,18 @@ TEST_F(Desktop, ClipboardRefusesATextWithANul) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().display(), "Unknown error: Failed to create CString from text");
   EXPECT_EQ(shell::clipboard::read_text(), "safe");
+}
+
+TEST_F(Desktop, ClipboardTakesAnEmptyText) {
+  ASSERT_TRUE(bridge->write_to_clipboard("before"));
+  ASSERT_TRUE(bridge->write_to_clipboard(""));
+  EXPECT_EQ(shell::clipboard::read_text(), "");
+}
+
+TEST_F(Desktop, PermissionRequestSucceedsWhenAlreadyOn) {
+  ASSERT_TRUE(bridge->has_accessibility_permission());
+  EXPECT_TRUE(bridge->request_accessibility_permission());
+  EXPECT_TRUE(bridge->has_accessibility_permission());
 }
 
 TEST_F(Desktop, ActivationByClass) {

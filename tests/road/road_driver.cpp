@@ -3,12 +3,14 @@
 // Run under tests/support/with-desktop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/panel.hpp"
 #include "commands/states.hpp"
 #include "road_session.hpp"
 
@@ -85,6 +87,59 @@ TEST_F(Road, WithNothingSelectedThePanelSaysSo) {
   EXPECT_TRUE(eventually([] { return panel_visible(); }));
   EXPECT_EQ(app().state<commands::PendingHotkeyContext>().get(), std::nullopt);
   EXPECT_EQ(editor.text(), "nothing is selected here");
+}
+
+// Opens the panel from the editor's selection and waits past the opening's 300 ms shield.
+void open_panel_on_selection() {
+  ASSERT_TRUE(editor().hold("Hello brave world", std::pair{6, 11}));
+  xdotool("key ctrl+shift+e");
+  ASSERT_EQ(wait_events(1).size(), 1u);
+  ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
+  std::this_thread::sleep_for(500ms);
+}
+
+TEST_F(Road, AnOpeningWhileThePanelIsVisibleChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(open_panel_on_selection());
+  auto& previous = app().state<commands::PreviousAppBundleId>();
+  previous.set("Earlier");
+  const auto where = panel().outer_position();
+  clear_events();
+
+  const commands::SelectionContext late{.text = "late", .editable = true, .capture_method = "accessibility"};
+  app::show_panel(app(), late);
+  EXPECT_EQ(previous.get(), "Earlier");
+  EXPECT_FALSE(app().state<commands::SuppressBlur>().value.load());
+  EXPECT_NE(app().state<commands::PendingHotkeyContext>().get(), late);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(events(), Json::array());
+  EXPECT_EQ(panel().outer_position(), where);
+}
+
+TEST_F(Road, APressBesideAPanelKeptVisibleNeitherMovesNorRefillsIt) {
+  ASSERT_NO_FATAL_FAILURE(open_panel_on_selection());
+  auto& keep = app().state<commands::KeepWindow>().value;
+  keep.store(true);
+  struct Unkeep {
+    std::atomic<bool>& keep;
+    ~Unkeep() { keep.store(false); }
+  } unkeep{keep};
+
+  // The editor takes the focus with another selection; the kept panel stays where it is.
+  ASSERT_TRUE(editor().hold("Hello brave world", std::pair{12, 17}));
+  ASSERT_TRUE(eventually([] { return panel_visible() && !panel_focused(); }));
+  auto& previous = app().state<commands::PreviousAppBundleId>();
+  previous.set("Earlier");
+  const auto where = panel().outer_position();
+  clear_events();
+
+  // The capture runs, then finds the panel visible and stops.
+  xdotool("key ctrl+shift+e");
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(events(), Json::array());
+  EXPECT_EQ(previous.get(), "Earlier");
+  EXPECT_TRUE(panel_visible());
+  EXPECT_EQ(panel().outer_position(), where);
+  EXPECT_EQ(editor().text(), "Hello brave world");
 }
 
 }  // namespace

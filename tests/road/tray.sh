@@ -55,6 +55,23 @@ click "Settings\.\.\."
 sleep 1
 [ "$(xdotool search --name "^Lexorin Settings$" | wc -l)" = 1 ] || fail "more than one settings window"
 
+# Settings... brings a minimised settings window back to the front, focused.
+settings_shown() { xdotool search --onlyvisible --name "^Lexorin Settings$" 2>/dev/null; }
+first=$(settings_shown)
+xdotool windowminimize "$first"
+wait_for '[ -z "$(settings_shown)" ]' || fail "the settings window could not be minimised"
+click "Settings\.\.\."
+wait_for '[ "$(settings_shown)" = "$first" ]' || fail "Settings... did not bring the settings window back"
+wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$first" ]' || fail "the settings window has no focus"
+
+# Once the user has closed it, Settings... makes a new one.
+xdotool key --clearmodifiers alt+F4
+wait_for '[ -z "$(xdotool search --name "^Lexorin Settings$" 2>/dev/null)" ]' || fail "the settings window did not close"
+kill -0 "$app" || fail "closing the settings window ended lexorin"
+click "Settings\.\.\."
+wait_for '[ -n "$(settings_shown)" ]' || fail "no settings window after the first was closed"
+[ "$(xdotool search --name "^Lexorin Settings$" | wc -l)" = 1 ] || fail "more than one settings window"
+
 # Open: the panel opens (nothing is selected, so with its message).
 panel_visible() { [ -n "$(xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null)" ]; }
 wait_for '! panel_visible' || fail "the panel is visible before Open"

@@ -1,7 +1,7 @@
 # The shell in real windows: the real configuration and embedded pages on a
 # private X desktop, driven by tests/programs/shell_probe.
 foreach(check page_loads get_settings_defaults rejected_calls capability events window_operations
-              main_thread_order exit_writes_stores)
+              main_thread_order exit_writes_stores exit_during_shortcut)
   add_test(NAME shell.${check}
            COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:shell_probe> ${check})
   # A logging call that the capability refused must leave no trace.
@@ -14,3 +14,7 @@ add_test(NAME shell.lexorin_starts
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts.sh
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.lexorin_starts PROPERTIES LABELS desktop TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# The shipped executable where it cannot run at all: no display to open.
+add_test(NAME shell.lexorin_cannot_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/lexorin_cannot_run.sh $<TARGET_FILE:lexorin>)
+set_tests_properties(shell.lexorin_cannot_run PROPERTIES TIMEOUT 90 FAIL_REGULAR_EXPRESSION "FAIL ")

@@ -43,6 +43,7 @@ CaptureResult<std::pair<double, double>> LinuxBridge::get_cursor_position() {
 bool LinuxBridge::has_accessibility_permission() { return a11y_status::is_enabled(); }
 
 CaptureResult<void> LinuxBridge::request_accessibility_permission() {
+  // What SystemAccessibilityApi::request_permission_with_prompt does (its header clashes with Xlib's).
   a11y_status::request_with_prompt();
   return {};
 }
@@ -77,7 +78,7 @@ CaptureResult<void> LinuxBridge::send_key_event(std::uint16_t key_code, std::uin
 
 CaptureResult<void> LinuxBridge::hide_application() {
   x11::Connection x;
-  if (!x) return std::unexpected(no_display());
+  if (!x) return std::unexpected(CaptureError::unknown("Failed to get NSApplication class"));
   const long own = static_cast<long>(getpid());
   for (::Window window : x11::client_windows_by_stacking(x))
     if (x11::window_pid(x, window) == own) XIconifyWindow(x.get(), window, DefaultScreen(x.get()));
@@ -87,7 +88,8 @@ CaptureResult<void> LinuxBridge::hide_application() {
 
 CaptureResult<std::string> LinuxBridge::get_active_app_bundle_id() {
   x11::Connection x;
-  if (!x) return std::unexpected(CaptureError::not_available("No frontmost application"));
+  // No display is a failed system call, not a missing application.
+  if (!x) return std::unexpected(CaptureError::unknown("Failed to get NSWorkspace class"));
   const auto window = x11::active_window(x);
   if (!window) return std::unexpected(CaptureError::not_available("No frontmost application"));
   auto klass = x11::window_class(x, *window);

@@ -63,10 +63,16 @@ std::optional<std::vector<guint32>> states_of(const ObjectRef& object) {
   return words;
 }
 
-bool has_state(const ObjectRef& object, AtspiStateType state) {
+// None when the object does not answer.
+std::optional<bool> state_of(const ObjectRef& object, AtspiStateType state) {
   const auto words = states_of(object);
+  if (!words) return std::nullopt;
   const auto index = static_cast<std::size_t>(state);
-  return words && index / 32 < words->size() && ((*words)[index / 32] >> (index % 32)) & 1u;
+  return index / 32 < words->size() && ((*words)[index / 32] >> (index % 32)) & 1u;
+}
+
+bool has_state(const ObjectRef& object, AtspiStateType state) {
+  return state_of(object, state).value_or(false);
 }
 
 bool has_interface(const ObjectRef& object, std::string_view name) {
@@ -220,8 +226,11 @@ AttributeValue read_attribute(const ObjectRef& object, std::string_view name) {
   if (name == "AXSelectedText") return is_text ? selected_text(object) : AttributeValue{Missing{}};
   // Text elements tell by their state (read-only entries still offer EditableText);
   // for others the role rule decides.
-  if (name == "AXEditable")
-    return is_text ? AttributeValue{Bool{has_state(object, ATSPI_STATE_EDITABLE)}} : Missing{};
+  if (name == "AXEditable") {
+    // A state set that could not be read is no answer: the role rule decides then.
+    const auto editable = is_text ? state_of(object, ATSPI_STATE_EDITABLE) : std::nullopt;
+    return editable ? AttributeValue{Bool{*editable}} : Missing{};
+  }
   if (name == "AXValue") return value_of(object, is_text);
   if (name == "AXSelectedTextRange") return is_text ? AttributeValue{Other{}} : Missing{};
   return Missing{};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -328,7 +329,33 @@ void exit_writes_stores(Probe& p) {
   (void)sent;
 }
 
+// The shortcut handler of the run; a check may set it before it presses a key.
+std::function<void(const shell::AppHandle&, const shell::ShortcutEvent&)> g_on_shortcut;
+std::mutex g_on_shortcut_mutex;
+
+void exit_during_shortcut(Probe& p) {
+  // The handler runs on the shortcut's own thread and asks the main thread something, while the
+  // main thread is stopping the plugins and waiting for that thread: the exit must still end.
+  auto entered = std::make_shared<std::promise<void>>();
+  {
+    std::lock_guard lock(g_on_shortcut_mutex);
+    g_on_shortcut = [entered](const shell::AppHandle& app, const shell::ShortcutEvent& event) {
+      if (event.state != shell::ShortcutState::Pressed) return;
+      entered->set_value();
+      std::this_thread::sleep_for(300ms);
+      if (auto window = app.window("main")) (void)window->is_visible();
+    };
+  }
+  auto* shortcuts = p.app.plugin<shell::GlobalShortcutPlugin>();
+  p.expect(shortcuts && shortcuts->register_shortcut("Control+Shift+F10").has_value(),
+           "the shortcut is registered");
+  p.expect(std::system("timeout 20 xdotool key ctrl+shift+F10") == 0, "the shortcut is pressed");
+  p.expect(entered->get_future().wait_for(10s) == std::future_status::ready, "the handler runs");
+  p.app.exit(0);
+}
+
 const std::map<std::string, std::function<void(Probe&)>> kChecks = {
+    {"exit_during_shortcut", exit_during_shortcut},
     {"page_loads", page_loads},
     {"get_settings_defaults", get_settings_defaults},
     {"rejected_calls", rejected_calls},
@@ -354,9 +381,16 @@ int main(int argc, char** argv) {
   }
   const std::string check = argv[1];
   shell::Builder builder;
-  app::add_plugins(builder, [](const shell::AppHandle&, const shell::ShortcutEvent&) {});
+  app::add_plugins(builder, [](const shell::AppHandle& app, const shell::ShortcutEvent& event) {
+    std::function<void(const shell::AppHandle&, const shell::ShortcutEvent&)> handler;
+    {
+      std::lock_guard lock(g_on_shortcut_mutex);
+      handler = g_on_shortcut;
+    }
+    if (handler) handler(app, event);
+  });
   // The page reaches the application's states through its commands.
-  if (auto states = app::manage_states(builder, std::make_shared<auth::AuthState>()); !states) {
+  if (auto states = app::manage_states(builder); !states) {
     std::fprintf(stderr, "%s\n", states.error().c_str());
     return 1;
   }

@@ -33,6 +33,10 @@ TEST(RefreshResponse, JudgedAsThePartsSay) {
       {300, R"({"access_token":"a"})", std::unexpected(R"(Token refresh error: {"access_token":"a"})")},
   };
   for (const auto& c : cases) EXPECT_EQ(refresh_response_to_pair(c.status, c.body), c.expected) << c.body;
+  // A body that broke off: the empty text for an error status, unparsable for a success.
+  EXPECT_EQ(refresh_response_to_pair(400, R"({"err)", "cut"), std::unexpected("Token refresh error: "));
+  EXPECT_EQ(refresh_response_to_pair(200, R"({"access_token":"a"})", "cut"),
+            std::unexpected("Failed to parse refresh response: cut"));
   auto not_json = refresh_response_to_pair(200, "<html>");
   ASSERT_FALSE(not_json);
   EXPECT_TRUE(not_json.error().starts_with("Failed to parse refresh response: ")) << not_json.error();

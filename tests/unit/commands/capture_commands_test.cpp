@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/replace.hpp"
 #include "commands/states.hpp"
 
 namespace lexorin::commands {
@@ -18,10 +19,13 @@ class CaptureCommands : public ::testing::Test {
     unsetenv("DISPLAY");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     builder.manage(std::make_shared<PendingHotkeyContext>());
+    builder.manage(std::make_shared<PendingReplacement>());
+    builder.manage(std::make_shared<PreviousAppBundleId>());
   }
 
-  app::CommandResult call(runtime::Task<app::CommandResult> (*body)(app::Call), std::string_view name) {
-    app::Call c{builder.handle(), shell::Json::object(), "main", name};
+  app::CommandResult call(runtime::Task<app::CommandResult> (*body)(app::Call), std::string_view name,
+                          shell::Json args = shell::Json::object()) {
+    app::Call c{builder.handle(), std::move(args), "main", name};
     return asio::co_spawn(builder.handle().runtime().executor(), body(std::move(c)), asio::use_future).get();
   }
 
@@ -68,6 +72,26 @@ TEST_F(CaptureCommands, PermissionAndCursorWithoutADesktop) {
   const auto cursor = call(&get_cursor_position, "get_cursor_position");
   ASSERT_FALSE(cursor);
   EXPECT_EQ(cursor.error(), "Unknown error: Failed to create CGEventSource");
+}
+
+TEST_F(CaptureCommands, ReplaceParksTheTextOnlyOnceASourceIsKnownAndAlwaysAnswersNull) {
+  auto& pending = builder.handle().state<PendingReplacement>();
+  const auto first = call(&replace_in_source, "replace_in_source", {{"text", "lost"}});
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->is_null());
+  EXPECT_EQ(pending.get(), std::nullopt);
+
+  builder.handle().state<PreviousAppBundleId>().set("Gedit");
+  for (const char* text : {"older", "newer"}) {
+    const auto answer = call(&replace_in_source, "replace_in_source", {{"text", text}});
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->is_null());
+  }
+  EXPECT_EQ(pending.get(), "newer");
+
+  // A call without its text is refused before anything is parked.
+  EXPECT_FALSE(call(&replace_in_source, "replace_in_source"));
+  EXPECT_EQ(pending.get(), "newer");
 }
 
 }  // namespace

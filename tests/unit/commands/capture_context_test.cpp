@@ -1,6 +1,12 @@
 #include "commands/capture_context.hpp"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "commands/cursor_position.hpp"
 #include "commands/selection_context_json.hpp"
@@ -71,6 +77,35 @@ TEST(ClassifyCaptureError, OrderAndCase) {
   };
   for (const auto& [message, expected] : cases)
     EXPECT_EQ(classify_capture_error(message), expected) << message;
+}
+
+// A Turkish LC_CTYPE (the shell sets the user's locale) must not change the lower-casing:
+// there "I" would become a dotless "ı" and "ACCESSIBILITY" would not match.
+TEST(ClassifyCaptureError, SameUnderATurkishLocale) {
+  const auto dir = std::filesystem::temp_directory_path() / ("classify-locale-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string build =
+      "localedef -i tr_TR -f UTF-8 '" + (dir / "tr_TR.UTF-8").string() + "' >/dev/null 2>&1";
+  const char* previous_path = std::getenv("LOCPATH");
+  const std::string saved_path = previous_path ? previous_path : "";
+  setenv("LOCPATH", dir.c_str(), 1);
+  const std::string saved_ctype = setlocale(LC_CTYPE, nullptr);
+  const bool turkish = std::system(build.c_str()) == 0 && setlocale(LC_CTYPE, "tr_TR.UTF-8");
+
+  std::string permission, timeout;
+  if (turkish) {
+    permission = classify_capture_error("ACCESSIBILITY IS OFF");
+    timeout = classify_capture_error("WAITING TIMED OUT");
+  }
+  setlocale(LC_CTYPE, saved_ctype.c_str());
+  if (previous_path)
+    setenv("LOCPATH", saved_path.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
+  std::filesystem::remove_all(dir);
+  if (!turkish) GTEST_SKIP() << "no Turkish locale could be built here";
+  EXPECT_EQ(permission, "permission_denied");
+  EXPECT_EQ(timeout, "timeout");
 }
 
 TEST(IsBlank, UnicodeWhiteSpace) {

@@ -166,6 +166,28 @@ TEST(StoreCollection, SaveAllWritesEveryOpenStore) {
   EXPECT_EQ(read_text(dir.path() / "two.json"), "{}");
 }
 
+// A file that could not be read is not replaced at the exit by a map that
+// nothing has changed: its content is the user's, not ours to drop.
+TEST(StoreCollection, SaveAllLeavesAnUnreadFileThatNothingChanged) {
+  TempDir dir;
+  const std::string broken = "{\"settings\": {\"global_shortcut\": \"Alt+K\",}}";
+  write_text(dir.path() / "broken.json", broken);
+  write_text(dir.path() / "changed.json", broken);
+  write_text(dir.path() / "saved.json", broken);
+  StoreCollection stores(dir.path());
+  ASSERT_TRUE(stores.open("broken.json"));
+  ASSERT_TRUE(stores.open("missing.json"));
+  (*stores.open("changed.json"))->set("x", 1);
+  auto saved = *stores.open("saved.json");
+  ASSERT_TRUE(saved->save());  // an explicit save replaces it; later exits write as usual
+  saved->set("y", 2);
+  stores.save_all();
+  EXPECT_EQ(read_text(dir.path() / "broken.json"), broken);
+  EXPECT_EQ(read_text(dir.path() / "missing.json"), "{}");
+  EXPECT_EQ(read_text(dir.path() / "changed.json"), "{\n  \"x\": 1\n}");
+  EXPECT_EQ(read_text(dir.path() / "saved.json"), "{\n  \"y\": 2\n}");
+}
+
 TEST(StoreCollection, UnresolvedDataFolderIsAnError) {
   StoreCollection stores{fs::path()};
   auto opened = stores.open("settings.json");

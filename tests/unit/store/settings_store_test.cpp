@@ -148,6 +148,20 @@ TEST_F(SettingsFile, UnresolvedDataFolder) {
   EXPECT_EQ(saved.error(), "the application data directory could not be resolved");
 }
 
+// A save that cannot reach the disk reports the store's text and still keeps
+// the new record for the rest of the run.
+TEST_F(SettingsFile, AFailedSaveKeepsTheRecordInMemory) {
+  const auto blocked = dir.path() / "not-a-folder";
+  write_text(blocked, "a file where the data folder should be");
+  shell::StoreCollection stores(blocked);
+  const AppSettings changed{"Alt+K", "https://x.example", "light"};
+  auto saved = save_settings(stores, changed);
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().find(blocked.string()), std::string::npos) << saved.error();
+  EXPECT_EQ(load_settings(stores), changed);
+  EXPECT_EQ(read_text(blocked), "a file where the data folder should be");
+}
+
 TEST(SettingsJson, MembersInSortedOrder) {
   EXPECT_EQ(settings_to_json(AppSettings{"s", "h", "a"}).dump(),
             R"({"api_host":"h","appearance":"a","global_shortcut":"s"})");

@@ -1,6 +1,6 @@
 // One typed call per command of the native core. Each rejects with the
 // command's error text.
-import { invoke } from "../shell";
+import { getVersion, invoke } from "../shell";
 import type { ActionInfo, AppSettings, AuthStatus, FeatureFlags, SelectionContext } from "./types";
 
 export interface StreamRequest {
@@ -27,3 +27,5 @@ export const getFeatureFlags = () => invoke<FeatureFlags>("get_feature_flags");
 export const trackAnalyticsEvent = (event: string, data: Record<string, unknown> | null) =>
   invoke<null>("track_analytics_event", { event, data });
 export const checkForUpdates = () => invoke<boolean>("check_for_updates");
+/** The shell's application-version query: the version text of the build. */
+export const getAppVersion = () => getVersion();

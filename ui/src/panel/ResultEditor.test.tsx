@@ -149,6 +149,22 @@ describe("ResultEditor", () => {
     expect(opacity("shadow-bottom")).toBe("0");
   });
 
+  // The text area takes the new text in the same render, so the shadows are
+  // measured on the content the user sees, not on the text before it.
+  it("measures the shadows on the new text when the model's text changes", () => {
+    const { area, model } = renderEditor();
+    Object.defineProperty(area, "clientHeight", { configurable: true, value: 100 });
+    Object.defineProperty(area, "scrollHeight", {
+      configurable: true,
+      get: () => (area.value.length > 20 ? 300 : 100),
+    });
+    act(() => model().setTextWithHistory("a result far longer than the area can show"));
+    expect(opacity("shadow-bottom")).toBe("1");
+    act(() => model().undo());
+    expect(area.value).toBe("hello");
+    expect(opacity("shadow-bottom")).toBe("0");
+  });
+
   it("pulses the bottom shadow only while streaming and shown", () => {
     const { area, setStreaming } = renderEditor(false);
     setMetrics(area, 100, 300);

@@ -20,13 +20,18 @@ const noShadows: Shadows = { top: false, bottom: false };
 export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
   const { text, throttledSetTextWithHistory } = useTextContext();
   const [value, setValue] = useState(text);
+  // The local value takes a new model text in the same render, so that the
+  // shadows measured after it see the content the area shows.
+  const [shownText, setShownText] = useState(text);
+  if (shownText !== text) {
+    setShownText(text);
+    setValue(text);
+  }
   const [shadows, setShadows] = useState<Shadows>(noShadows);
   const areaRef = useRef<HTMLTextAreaElement>(null);
   const dark = useDarkClass();
 
   useImperativeHandle(ref, () => ({ selectAll: () => areaRef.current?.select() }), []);
-
-  useEffect(() => setValue(text), [text]);
 
   const measure = useCallback(() => {
     const area = areaRef.current;
