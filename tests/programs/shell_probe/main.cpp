@@ -156,6 +156,22 @@ void rejected_calls(Probe& p) {
     const Json reply = p.post(c.message);
     p.expect(reply == c.expected, "rejects " + c.message.dump(), reply);
   }
+  // Nesting: 128 levels are read, anything deeper is refused unread (a deep value would exhaust
+  // the stack where it is written out again).
+  const auto nested = [](int levels) {
+    return R"({"cmd":"get_settings","args":{"deep":)" + std::string(levels - 2, '[') +
+           std::string(levels - 2, ']') + "}}";
+  };
+  for (const auto& [levels, expected] : {std::pair{128, Json{{"ok", nullptr}}}, std::pair{129, Json(nullptr)},
+                                         std::pair{100000, Json(nullptr)}}) {
+    const Json reply =
+        p.page("return JSON.parse(await window.__LEXORIN__.post(" + Json(nested(levels)).dump() + "));");
+    if (levels == 128)
+      p.expect(reply.contains("ok"), "a message 128 levels deep is read", reply);
+    else
+      p.expect(reply == err("invalid message: nested more than 128 levels deep"),
+               "a message " + std::to_string(levels) + " levels deep is refused", reply);
+  }
   const Json not_json = p.page("return JSON.parse(await window.__LEXORIN__.post('{nope'));");
   p.expect(not_json == err("invalid message: not a JSON text"), "a message that is not JSON is rejected",
            not_json);
