@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "shell/json_nesting.hpp"
+
 namespace lexorin::commands {
 
-// Writing a value out again recurses once per level: a deeper answer would
-// exhaust the stack instead of failing.
-inline constexpr std::size_t kMaxJsonNesting = 128;
+using shell::kMaxJsonNesting;
 
 // Why the text is refused, or nothing when it may go to the JSON reader.
 std::optional<std::string> json_body_refusal(std::string_view text);

@@ -1,13 +1,13 @@
 // The page bridge: `window.__LEXORIN__` in every page, and the handler that
 // turns its messages into command calls and shell operations.
 #include "shell/core.hpp"
+#include "shell/json_nesting.hpp"
 
 namespace lexorin::shell {
 
 namespace {
 
 constexpr const char* kHandler = "lexorin";
-constexpr int kMaxMessageNesting = 128;
 
 struct BridgeData {
   std::weak_ptr<AppCore> core;
@@ -66,20 +66,10 @@ void handle_message(const std::shared_ptr<AppCore>& core, const std::string& lab
   char* raw = jsc_value_to_string(value);
   const std::string text = raw != nullptr ? raw : "";
   g_free(raw);
-  // Writing a value out again recurses once per level, so a deeper message is refused unread.
-  bool too_deep = false;
-  Json message = Json::parse(
-      text,
-      [&too_deep](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= kMaxMessageNesting)
-          too_deep = true;
-        return !too_deep;
-      },
-      false);
-  if (too_deep)
-    return resolver.reject("invalid message: nested more than " + std::to_string(kMaxMessageNesting) +
+  if (json_nested_too_deep(text))
+    return resolver.reject("invalid message: nested more than " + std::to_string(kMaxJsonNesting) +
                            " levels deep");
+  Json message = Json::parse(text, nullptr, false);
   if (message.is_discarded()) return resolver.reject("invalid message: not a JSON text");
   if (!message.is_object()) return resolver.reject("invalid message: expected an object");
   auto cmd = message.find("cmd");
