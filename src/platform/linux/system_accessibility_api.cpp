@@ -107,46 +107,56 @@ struct FocusSearch {
   }
 };
 
-struct FocusLookup {
-  std::optional<ObjectRef> focused;
-  bool found_active_app = false;  // the active window's process is on the bus
-  bool app_has_active_window = false;
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The applications to search: those of the active window's process when it is on the bus
+// (`matched`), else every other application.
+struct Candidates {
+  std::vector<ObjectRef> apps;
+  bool matched = false;
 };
 
-// `pid`: the active window's process, -1 when not known. Without `every_window`, an application
-// that reports no active window is not searched.
-FocusLookup find_focused(const ObjectRef& desktop, long pid, bool every_window) {
-  const auto deadline = std::chrono::steady_clock::now() + kSearchLimit;
-  const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+// `pid`: the active window's process, -1 when not known.
+Candidates candidates(const ObjectRef& desktop, long pid, Deadline deadline) {
   const long own = static_cast<long>(getpid());
-  std::vector<ObjectRef> apps, matching;
+  std::vector<ObjectRef> others, matching;
   for (auto& app : atspi::children(desktop)) {
-    if (late()) return {};
+    if (std::chrono::steady_clock::now() > deadline) return {};
     const auto app_pid = atspi::process_id(app.bus_name);
     if (app_pid == own) continue;  // never our own windows
     if (app_pid && pid >= 0 && *app_pid == pid)
       matching.push_back(std::move(app));
     else
-      apps.push_back(std::move(app));
+      others.push_back(std::move(app));
   }
-  // The active window's application first; without it, whichever application has an active window.
-  const bool matched = !matching.empty();
+  if (!matching.empty()) return {std::move(matching), true};
+  return {std::move(others), false};
+}
+
+struct FocusLookup {
+  std::optional<ObjectRef> focused;
+  bool any_active_window = false;
+};
+
+// The deepest focused element in the applications' active windows. With `every_window`, a matched
+// application that reports no active window is searched in all its windows.
+FocusLookup find_focused(const Candidates& in, bool every_window, Deadline deadline) {
   bool any_active = false;
-  for (const auto& app : matched ? matching : apps) {
-    if (late()) break;
+  for (const auto& app : in.apps) {
+    if (std::chrono::steady_clock::now() > deadline) break;
     const auto windows = atspi::children(app);
     std::vector<ObjectRef> active;
     for (const auto& w : windows)
       if (has_state(w, ATSPI_STATE_ACTIVE)) active.push_back(w);
     any_active = any_active || !active.empty();
-    if (active.empty() && matched && every_window) active = windows;
+    if (active.empty() && in.matched && every_window) active = windows;
     for (const auto& window : active) {
       FocusSearch search{deadline};
       search.walk(window, 0);
-      if (search.best) return {std::move(search.best), matched, any_active};
+      if (search.best) return {std::move(search.best), any_active};
     }
   }
-  return {std::nullopt, matched, any_active};
+  return {std::nullopt, any_active};
 }
 
 std::string role_name(const ObjectRef& object, guint32 role) {
@@ -252,21 +262,22 @@ Element SystemAccessibilityApi::system_wide_element() {
 
 std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& element, std::string_view name) {
   if (!element || name != "AXFocusedUIElement") return std::nullopt;
-  const ObjectRef& desktop = *as_object(element);
-  const long pid = active_window_pid().value_or(-1);
-  auto first = find_focused(desktop, pid, true);
+  const auto search_limit = [] { return std::chrono::steady_clock::now() + kSearchLimit; };
+  const Deadline deadline = search_limit();
+  const Candidates apps = candidates(*as_object(element), active_window_pid().value_or(-1), deadline);
+  auto first = find_focused(apps, true, deadline);
   if (first.focused) return make_element(std::move(*first.focused));
   // An application with an active window and no focused element does not expose its focus.
-  if (!first.found_active_app || first.app_has_active_window) return std::nullopt;
+  if (!apps.matched || first.any_active_window) return std::nullopt;
 
   // While the shortcut's key is down our key grab holds the keyboard, so the application was
   // told it lost the focus: it reports no active window and no focused element until a moment
   // after the key comes up. Its focus is read again once it has it back.
   wait_until_keys_released(kKeyGrabWait);
-  const auto deadline = std::chrono::steady_clock::now() + kFocusReturnWait;
-  while (std::chrono::steady_clock::now() < deadline) {
+  const auto given_up = std::chrono::steady_clock::now() + kFocusReturnWait;
+  while (std::chrono::steady_clock::now() < given_up) {
     std::this_thread::sleep_for(kFocusPollInterval);
-    if (auto again = find_focused(desktop, pid, false); again.focused)
+    if (auto again = find_focused(apps, false, search_limit()); again.focused)
       return make_element(std::move(*again.focused));
   }
   return std::nullopt;
