@@ -118,4 +118,13 @@ class AuthFixture : public ::testing::Test {
   std::vector<std::string> events_;
 };
 
+// An error text as a table row expects it: exactly, or, when the row ends in "…", starting with the rest.
+inline ::testing::AssertionResult error_matches(const std::string& seen, const std::string& expected) {
+  const std::string_view ellipsis = "…";
+  const bool prefix = expected.ends_with(ellipsis);
+  const std::string wanted = prefix ? expected.substr(0, expected.size() - ellipsis.size()) : expected;
+  if (prefix ? seen.starts_with(wanted) : seen == wanted) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "error \"" << seen << "\" does not match \"" << expected << "\"";
+}
+
 }  // namespace lexorin::auth::testing

@@ -127,10 +127,7 @@ TEST_F(Login, FailureRowsWithTheBrowsersAnswer) {
     auto result = attempt(browser.opener());
     const Visit visit = browser.join();
     ASSERT_FALSE(result);
-    if (row.error.ends_with("…"))
-      EXPECT_THAT(result.error(), StartsWith(row.error.substr(0, row.error.size() - 3)));
-    else
-      EXPECT_EQ(result.error(), row.error);
+    EXPECT_TRUE(error_matches(result.error(), row.error));
     EXPECT_EQ(visit.status, row.status);
     EXPECT_THAT(visit.body, HasSubstr(row.page));
     EXPECT_TRUE(port_is_free());
@@ -181,10 +178,7 @@ TEST_F(Login, ExchangeAnswerCutShortCountsByItsStatus) {
     auto result = attempt(browser.opener(), p);
     const Visit visit = browser.join();
     ASSERT_FALSE(result);
-    if (row.error.ends_with("…"))
-      EXPECT_THAT(result.error(), StartsWith(row.error.substr(0, row.error.size() - 3)));
-    else
-      EXPECT_EQ(result.error(), row.error);
+    EXPECT_TRUE(error_matches(result.error(), row.error));
     EXPECT_EQ(visit.status, 400);
     EXPECT_THAT(visit.body, HasSubstr(row.page));
   }

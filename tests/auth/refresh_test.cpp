@@ -113,10 +113,7 @@ TEST_F(Refresh, AnswerCutShortCountsByItsStatus) {
     p.endpoints.identity_provider = cut.base();
     auto result = run(state->silent_refresh(p, emitter()));
     ASSERT_FALSE(result);
-    if (row.error.ends_with("…"))
-      EXPECT_THAT(result.error(), StartsWith(row.error.substr(0, row.error.size() - 3)));
-    else
-      EXPECT_EQ(result.error(), row.error);
+    EXPECT_TRUE(error_matches(result.error(), row.error));
     EXPECT_EQ(state->get_token(), "at-old");
     EXPECT_EQ(state->get_refresh_token(), "rt-seed");
   }
