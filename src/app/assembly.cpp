@@ -1,6 +1,7 @@
 #include "app/assembly.hpp"
 
 #include "auth/auth_state.hpp"
+#include "commands/settings_update.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
 #include "shell/plugins.hpp"
@@ -29,6 +30,8 @@ std::expected<void, std::string> manage_states(shell::Builder& builder) {
   builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
   // Made after the streaming client, as the last of the ten.
   builder.manage(std::make_shared<auth::AuthState>());
+  // Not one of the ten: the lock that lets settings changes run one at a time.
+  builder.manage(std::make_shared<commands::SettingsChangeLock>());
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "commands/capture_commands.hpp"
 #include "commands/replace.hpp"
 #include "commands/service_calls.hpp"
+#include "commands/settings_update.hpp"
 #include "commands/sign_in.hpp"
 #include "llm/stream_commands.hpp"
 
@@ -19,6 +20,7 @@ Result get_settings(Call call) { co_return store::settings_to_json(store::load_s
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},
+    {"update_settings", &commands::update_settings},
     {"open_settings", &commands::open_settings},
     {"hide_app", &commands::hide_app},
     {"set_keep_window", &commands::set_keep_window},

@@ -28,9 +28,10 @@ class GlobalShortcutPlugin : public Plugin {
   void stop(const AppHandle& app) override;
 
   // Errors carry a display text: the accelerator does not parse, or another
-  // client holds the combination.
-  std::expected<void, std::string> register_shortcut(const std::string& accelerator);
-  std::expected<void, std::string> unregister_shortcut(const std::string& accelerator);
+  // client holds the combination. Virtual so that tests of the commands above
+  // can stand in for the X server.
+  virtual std::expected<void, std::string> register_shortcut(const std::string& accelerator);
+  virtual std::expected<void, std::string> unregister_shortcut(const std::string& accelerator);
 
  private:
   struct Impl;

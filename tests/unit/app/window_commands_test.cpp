@@ -90,12 +90,13 @@ TEST_F(WindowCommands, HideAppPassesTheBridgeErrorAndKeepsTheIdentifier) {
   }
 }
 
-// The settings update and the update check are not there yet.
+// The update check is not there yet.
 TEST(CommandTable, HoldsTheApplicationsCommands) {
   std::set<std::string_view> names;
   for (const auto& command : command_table()) EXPECT_TRUE(names.insert(command.name).second) << command.name;
   const std::set<std::string_view> expected = {
       "get_settings",
+      "update_settings",
       "open_settings",
       "hide_app",
       "set_keep_window",

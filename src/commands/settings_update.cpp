@@ -1,0 +1,137 @@
+#include "commands/settings_update.hpp"
+
+#include <glib.h>
+
+#include "auth/utf8.hpp"
+#include "shell/global_shortcut.hpp"
+
+namespace lexorin::commands {
+
+namespace {
+
+using Json = shell::Json;
+
+// One code point of `text` at `pos`, or none when the bytes there are not UTF-8.
+std::optional<char32_t> code_point(std::string_view text, std::size_t pos, std::size_t& length) {
+  const gunichar c = g_utf8_get_char_validated(text.data() + pos, static_cast<gssize>(text.size() - pos));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return std::nullopt;
+  length = static_cast<std::size_t>(g_utf8_next_char(text.data() + pos) - (text.data() + pos));
+  return static_cast<char32_t>(c);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t length = 0;
+  while (begin < text.size()) {
+    const auto c = code_point(text, begin, length);
+    if (!c || !auth::utf8::is_white_space(*c)) break;
+    begin += length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const auto c = code_point(text.substr(0, end), start, length);
+    if (!c || start + length != end || !auth::utf8::is_white_space(*c)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+shell::CommandResult failure(std::string text) { return std::unexpected(std::move(text)); }
+
+shell::CommandResult saved(const SettingsChangeDeps::Outcome& outcome) {
+  if (!outcome) return failure(outcome.error());
+  return Json(nullptr);
+}
+
+shell::CommandResult change_api_host(const SettingsChangeDeps& deps, const Json& value) {
+  if (!value.is_string()) return failure("api_host must be a string");
+  std::string host = clean_api_host(value.get_ref<const std::string&>());
+  if (host.empty()) return failure("api_host cannot be empty");
+  store::AppSettings settings = deps.load();
+  settings.api_host = std::move(host);
+  return saved(deps.save(settings));
+}
+
+shell::CommandResult change_appearance(const SettingsChangeDeps& deps, const Json& value) {
+  if (!value.is_string()) return failure("appearance must be a string");
+  const auto& appearance = value.get_ref<const std::string&>();
+  if (appearance != "dark" && appearance != "system" && appearance != "light")
+    return failure("Invalid appearance value: '" + appearance + "'");
+  store::AppSettings settings = deps.load();
+  settings.appearance = appearance;
+  if (auto done = deps.save(settings); !done) return failure(done.error());
+  // Only a saved change is announced.
+  return saved(deps.emit_appearance(Json(appearance)));
+}
+
+shell::CommandResult change_shortcut(const SettingsChangeDeps& deps, const Json& value) {
+  if (!value.is_string()) return failure("global_shortcut must be a string");
+  const auto& wanted = value.get_ref<const std::string&>();
+  // The state is locked only to copy or replace the text, never across the plugin or the store.
+  const std::string old = deps.current->get();
+  (void)deps.unregister_shortcut(old);
+  if (auto registered = deps.register_shortcut(wanted); !registered) {
+    (void)deps.register_shortcut(old);
+    return failure("Failed to register '" + wanted + "': " + registered.error() + ". Reverted to '" + old +
+                   "'.");
+  }
+  deps.current->set(wanted);
+  store::AppSettings settings = deps.load();
+  settings.global_shortcut = wanted;
+  return saved(deps.save(settings));
+}
+
+SettingsChangeDeps deps_of(const shell::AppHandle& app) {
+  auto* shortcuts = app.plugin<shell::GlobalShortcutPlugin>();
+  auto missing = [] {
+    return SettingsChangeDeps::Outcome(std::unexpected(std::string("no shortcut plugin")));
+  };
+  return SettingsChangeDeps{
+      .load = [app] { return store::load_settings(app); },
+      .save = [app](const store::AppSettings& s) { return store::save_settings(app, s); },
+      .register_shortcut =
+          [shortcuts, missing](const std::string& accelerator) {
+            return shortcuts ? shortcuts->register_shortcut(accelerator) : missing();
+          },
+      .unregister_shortcut =
+          [shortcuts, missing](const std::string& accelerator) {
+            return shortcuts ? shortcuts->unregister_shortcut(accelerator) : missing();
+          },
+      // The shell's broadcast drops what it cannot deliver; it has no error to pass on.
+      .emit_appearance =
+          [app](const Json& appearance) {
+            app.emit(kAppearanceChanged, appearance);
+            return SettingsChangeDeps::Outcome{};
+          },
+      .current = &app.state<CurrentShortcut>(),
+  };
+}
+
+}  // namespace
+
+std::string clean_api_host(std::string_view text) {
+  std::string_view host = trim_white_space(text);
+  while (host.ends_with('/')) host.remove_suffix(1);
+  return std::string(host);
+}
+
+shell::CommandResult apply_setting_change(const SettingsChangeDeps& deps, std::string_view key,
+                                          const Json& value) {
+  if (key == "api_host") return change_api_host(deps, value);
+  if (key == "appearance") return change_appearance(deps, value);
+  if (key == "global_shortcut") return change_shortcut(deps, value);
+  return failure("Unknown setting key: '" + std::string(key) + "'");
+}
+
+runtime::Task<app::CommandResult> update_settings(app::Call call) {
+  LEX_TRY_ARG(key, shell::args::string(call.args, call.command, "key"));
+  LEX_TRY_ARG(value, shell::args::any(call.args, call.command, "value"));
+  const SettingsChangeDeps deps = deps_of(call.app);
+  auto& lock = call.app.state<SettingsChangeLock>().mutex;
+  auto held = co_await lock.lock();
+  co_return apply_setting_change(deps, key, value);
+}
+
+}  // namespace lexorin::commands
