@@ -1,6 +1,8 @@
 # The front end's own tests (Vitest, jsdom).
 add_test(NAME ui.vitest COMMAND npm run --silent test WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui)
-set_tests_properties(ui.vitest PROPERTIES LABELS ui TIMEOUT 300)
+# The recorder's shortcuts are checked against the shell's own accelerator parser.
+set_tests_properties(ui.vitest PROPERTIES LABELS ui TIMEOUT 300
+                     ENVIRONMENT "LEXORIN_ACCELERATOR_CHECK=$<TARGET_FILE:accelerator-check>")
 
 # The built page in Chromium against a fake native shell (node's test runner, Playwright).
 # Each run builds into a folder of its own, so it can run beside the main build.

@@ -1,0 +1,78 @@
+import { useCallback, useEffect, useState } from "react";
+import { track, updateSettings } from "../bridge";
+import { errorText } from "./errorText";
+import { shortcutFromKeyEvent } from "./shortcutFromKeyEvent";
+
+export type RecorderState = "idle" | "recording" | "pending";
+
+export interface ShortcutRecorder {
+  saved: string;
+  setSaved: (accelerator: string) => void;
+  pending: string | null;
+  state: RecorderState;
+  saving: boolean;
+  start: () => void;
+  cancel: () => void;
+  save: () => Promise<void>;
+}
+
+/**
+ * Record New, a key combination, Save: the new shortcut goes live only when
+ * the native side has registered it. Errors go to `setError`.
+ */
+export function useShortcutRecorder(setError: (error: string | null) => void): ShortcutRecorder {
+  const [saved, setSaved] = useState("");
+  const [pending, setPending] = useState<string | null>(null);
+  const [state, setState] = useState<RecorderState>("idle");
+  const [saving, setSaving] = useState(false);
+
+  const start = useCallback(() => {
+    setState("recording");
+    setPending(null);
+    setError(null);
+  }, [setError]);
+
+  const cancel = useCallback(() => {
+    setState("idle");
+    setPending(null);
+    setError(null);
+  }, [setError]);
+
+  useEffect(() => {
+    if (state !== "recording") return;
+    // Capture phase on the window: nothing else on the page sees the keys while recording.
+    const onKeyDown = (event: KeyboardEvent) => {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (event.code === "Escape") {
+        cancel();
+        return;
+      }
+      const accelerator = shortcutFromKeyEvent(event);
+      if (accelerator === null) return;
+      setPending(accelerator);
+      setState("pending");
+    };
+    window.addEventListener("keydown", onKeyDown, true);
+    return () => window.removeEventListener("keydown", onKeyDown, true);
+  }, [state, cancel]);
+
+  const save = useCallback(async () => {
+    if (pending === null || saving) return;
+    setSaving(true);
+    setError(null);
+    try {
+      await updateSettings("global_shortcut", pending);
+      setSaved(pending);
+      setPending(null);
+      setState("idle");
+      track("shortcut_changed");
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setSaving(false);
+    }
+  }, [pending, saving, setError]);
+
+  return { saved, setSaved, pending, state, saving, start, cancel, save };
+}
