@@ -29,8 +29,16 @@ add_test(NAME road.startup_shortcut
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
+# The settings window from the tray: theme, a refused and a good shortcut, and a restart.
+add_test(NAME road.settings_window
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/settings_window.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:page-reader>)
+set_tests_properties(road.settings_window PROPERTIES
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/settings-window")
+
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     PROPERTIES LABELS "road;desktop" TIMEOUT 180)
+                     road.settings_window PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine
 # busy with other desktops slows down a lot: it runs alone.
-set_tests_properties(road.shortcut_to_paste road.run_and_replace PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
+set_tests_properties(road.shortcut_to_paste road.run_and_replace road.settings_window
+                     PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
