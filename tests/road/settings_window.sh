@@ -182,6 +182,11 @@ xdotool key ctrl+shift+e
 sleep 1.5
 panel_visible && fail "the old Ctrl+Shift+E still opens the panel"
 
+# The Super key is recorded as a part of its own (the web view does not report it as Meta).
+record ctrl+super+k
+page "Lexorin Settings" find "SUPER" || fail "Ctrl+Super+K was recorded without Super"
+page "Lexorin Settings" press "Cancel" || fail "no Cancel"
+
 step "restart"
 # 4. A new run registers the stored shortcut.
 kill "$app"

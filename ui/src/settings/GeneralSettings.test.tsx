@@ -71,6 +71,22 @@ describe("GeneralSettings", () => {
     expect(shell.callsOf("update_settings")).toEqual([]);
   });
 
+  it("records the Super key from its own press, as WebKitGTK leaves metaKey false", async () => {
+    mount();
+    await ready();
+    fireEvent.click(button("Record New"));
+    press("MetaLeft");
+    press("KeyJ", { ctrlKey: true });
+    expect(keycaps()).toEqual(["Ctrl", "Super", "J"]);
+    // Released before the key: plain Control.
+    fireEvent.click(button("Cancel"));
+    fireEvent.click(button("Record New"));
+    press("MetaRight");
+    fireEvent.keyUp(document.body, { code: "MetaRight" });
+    press("KeyJ", { ctrlKey: true });
+    expect(keycaps()).toEqual(["Ctrl", "J"]);
+  });
+
   it("swallows every key while recording, and only then", async () => {
     mount();
     await ready();

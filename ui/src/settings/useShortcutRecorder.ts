@@ -3,6 +3,9 @@ import { track, updateSettings } from "../bridge";
 import { errorText } from "./errorText";
 import { shortcutFromKeyEvent } from "./shortcutFromKeyEvent";
 
+const SUPER_CODES = new Set(["MetaLeft", "MetaRight", "OSLeft", "OSRight"]);
+const isSuperKey = (event: KeyboardEvent) => SUPER_CODES.has(event.code);
+
 export type RecorderState = "idle" | "recording" | "pending";
 
 export interface ShortcutRecorder {
@@ -40,6 +43,9 @@ export function useShortcutRecorder(setError: (error: string | null) => void): S
 
   useEffect(() => {
     if (state !== "recording") return;
+    // WebKitGTK leaves `metaKey` false while the Super key is held, so the
+    // recorder follows the Super keys' own presses and releases.
+    const superHeld = new Set<string>();
     // Capture phase on the window: nothing else on the page sees the keys while recording.
     const onKeyDown = (event: KeyboardEvent) => {
       event.preventDefault();
@@ -48,13 +54,27 @@ export function useShortcutRecorder(setError: (error: string | null) => void): S
         cancel();
         return;
       }
-      const accelerator = shortcutFromKeyEvent(event);
+      if (isSuperKey(event)) superHeld.add(event.code);
+      const accelerator = shortcutFromKeyEvent({
+        code: event.code,
+        ctrlKey: event.ctrlKey,
+        metaKey: event.metaKey || superHeld.size > 0,
+        altKey: event.altKey,
+        shiftKey: event.shiftKey,
+      });
       if (accelerator === null) return;
       setPending(accelerator);
       setState("pending");
     };
+    const onKeyUp = (event: KeyboardEvent) => {
+      if (isSuperKey(event)) superHeld.delete(event.code);
+    };
     window.addEventListener("keydown", onKeyDown, true);
-    return () => window.removeEventListener("keydown", onKeyDown, true);
+    window.addEventListener("keyup", onKeyUp, true);
+    return () => {
+      window.removeEventListener("keydown", onKeyDown, true);
+      window.removeEventListener("keyup", onKeyUp, true);
+    };
   }, [state, cancel]);
 
   const save = useCallback(async () => {
