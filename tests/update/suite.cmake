@@ -15,3 +15,10 @@ target_compile_definitions(update_tests PRIVATE
   UPDATE_PROBE_NEW="$<TARGET_FILE:update-probe-new>"
   UPDATE_RUNNER="$<TARGET_FILE:update-runner>")
 gtest_discover_tests(update_tests TEST_PREFIX "update." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS update TIMEOUT 300)
+
+# The real executable on a private desktop, against an https feed its system trust store knows.
+add_test(NAME update.desktop.refuses_a_package_of_another_key
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_refusal.sh $<TARGET_FILE:lexorin>
+                 $<TARGET_FILE:update-feed-server> $<TARGET_FILE:update-probe-new>)
+set_tests_properties(update.desktop.refuses_a_package_of_another_key PROPERTIES
+  LABELS "update;desktop" TIMEOUT 180 SKIP_RETURN_CODE 77)
