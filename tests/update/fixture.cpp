@@ -127,7 +127,15 @@ ScriptedServer::ScriptedServer(bool https, const fs::path& cert, const fs::path&
     }
     res.status = a.status;
     if (!a.location.empty()) res.set_header("Location", a.location);
-    if (!a.body.empty()) res.set_content(a.body, "application/octet-stream");
+    if (a.stall_ms > 0) {
+      res.set_chunked_content_provider("application/json", [a](std::size_t, httplib::DataSink& sink) {
+        sink.write(a.body.data(), a.body.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(a.stall_ms));
+        return false;
+      });
+    } else if (!a.body.empty()) {
+      res.set_content(a.body, "application/octet-stream");
+    }
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");

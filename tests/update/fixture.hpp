@@ -29,6 +29,8 @@ struct Answer {
   int status = 200;
   std::string body;
   std::string location;  // for redirects
+  // Sends `body`, then nothing more for this long before the connection ends.
+  int stall_ms = 0;
 };
 
 struct Hit {

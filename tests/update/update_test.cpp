@@ -2,7 +2,9 @@
 // installed file afterwards.
 #include <sys/stat.h>
 
+#include <asio.hpp>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "fixture.hpp"
 #include "support/tar_gz.hpp"
@@ -223,6 +225,39 @@ TEST_F(UpdateTest, TrustsOnlyWhatTheBuildTrusts) {
       << result.error();
   EXPECT_NE(result.error().find("certificate"), std::string::npos) << result.error();
   EXPECT_EQ(https->hits_of(kFeed), 0);
+}
+
+TEST_F(UpdateTest, ASilentOrStalledServerEndsInATimeOut) {
+  // A listener that never answers the TLS greeting.
+  asio::io_context io;
+  asio::ip::tcp::acceptor silent(io, {asio::ip::make_address_v4("127.0.0.1"), 0});
+  asio::ip::tcp::socket held(io);
+  silent.async_accept(held, [](asio::error_code) {});
+  std::thread accepting([&io] { io.run_for(std::chrono::seconds(10)); });
+
+  shell::UpdaterOptions opts = options();
+  opts.connect_timeout_ms = 1000;
+  opts.stall_timeout_ms = 1000;
+  const auto silent_result =
+      check("https://127.0.0.1:" + std::to_string(silent.local_endpoint().port()), opts);
+  ASSERT_FALSE(silent_result);
+  EXPECT_TRUE(silent_result.error().starts_with("Update check failed: cannot fetch the update feed: "))
+      << silent_result.error();
+  // curl names it "Connection timed out" or "SSL connection timeout", by where it was waiting.
+  EXPECT_TRUE(silent_result.error().find("timed out") != std::string::npos ||
+              silent_result.error().find("timeout") != std::string::npos)
+      << silent_result.error();
+  io.stop();
+  accepting.join();
+
+  // A feed whose body stops after its first byte.
+  https->answer(kFeed, Answer{.status = 200, .body = "{", .stall_ms = 5000});
+  const auto stalled = check(https->base(), opts);
+  ASSERT_FALSE(stalled);
+  EXPECT_TRUE(stalled.error().starts_with("Update check failed: cannot read the update feed: "))
+      << stalled.error();
+  EXPECT_NE(stalled.error().find("too slow"), std::string::npos) << stalled.error();
+  EXPECT_EQ(read_text(target), material().old_exe);
 }
 
 TEST_F(UpdateTest, EachCallReadsTheFeedAgain) {
