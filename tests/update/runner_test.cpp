@@ -127,5 +127,25 @@ TEST_F(RunnerTest, AFolderThatCannotBeWrittenLeavesTheOldFileUntouched) {
   EXPECT_EQ(https->hits_of("/p"), 1) << "the package was to be downloaded and verified first";
 }
 
+TEST_F(RunnerTest, AFullDiskLeavesTheOldFileUntouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a small private file system needs root";
+  // A 1 MiB file system of its own, in a private mount namespace: the old executable fits, the new one does
+  // not.
+  const fs::path full = dir.path() / "full";
+  fs::create_directories(full);
+  const fs::path old_copy = dir.path() / "old";
+  write_text(old_copy, material().old_exe);
+  std::vector<std::string> args = runner_args();
+  args[3] = (full / "lexorin").string();
+  const std::string script = "mount -t tmpfs -o size=1m tmpfs '" + full.string() + "' && cp -p '" +
+                             target.string() + "' '" + full.string() + "/lexorin' && " + quoted(args) +
+                             " && cmp '" + old_copy.string() + "' '" + full.string() +
+                             "/lexorin' && echo same && ls -A '" + full.string() + "'";
+  const std::string out = output_of("unshare -m sh -c \"" + script + "\" 2>&1");
+  EXPECT_EQ(
+      out,
+      "Failed to install update: cannot write the new executable: No space left on device\nsame\nlexorin\n");
+}
+
 }  // namespace
 }  // namespace lexorin::update_testing
