@@ -27,8 +27,9 @@ struct UpdaterOptions {
   std::filesystem::path install_target;  // empty: the running executable
   std::string target = current_target();
   std::size_t max_feed_bytes = 512 * 1024;
-  std::size_t max_package_bytes = 256u * 1024 * 1024;
-  std::size_t max_executable_bytes = 512u * 1024 * 1024;
+  // The real package is about 12 MB, the executable in it about 40 MB; both are held in memory.
+  std::size_t max_package_bytes = 128u * 1024 * 1024;
+  std::size_t max_executable_bytes = 256u * 1024 * 1024;
   long connect_timeout_ms = 15'000;
   long stall_timeout_ms = 30'000;
   long feed_timeout_ms = 60'000;
