@@ -4,6 +4,7 @@
 #include "app/store.hpp"
 #include "app/window_commands.hpp"
 #include "commands/capture_commands.hpp"
+#include "commands/check_for_updates.hpp"
 #include "commands/replace.hpp"
 #include "commands/service_calls.hpp"
 #include "commands/settings_update.hpp"
@@ -40,6 +41,7 @@ constexpr Command kCommands[] = {
     {"cancel_llm_stream", &llm::cancel_llm_stream},
     {"get_feature_flags", &commands::get_feature_flags},
     {"track_analytics_event", &commands::track_analytics_event},
+    {"check_for_updates", &commands::check_for_updates},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -196,8 +197,16 @@ Outcome Client::perform(const Request& request, const OnHead& on_head, const OnD
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
   // Only the web: a service address must never read local files or reach other protocols.
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  const char* protocols = shared_->options.https_only ? "https" : "http,https";
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  if (!shared_->options.ca_file.empty())
+    curl_easy_setopt(e, CURLOPT_CAINFO, shared_->options.ca_file.c_str());
+  if (shared_->options.stall_timeout_ms > 0) {
+    // Less than one byte a second for the whole period counts as stalled.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, shared_->options.stall_timeout_ms / 1000));
+  }
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, shared_->options.follow_redirects ? 1L : 0L);
   if (shared_->options.follow_redirects) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);

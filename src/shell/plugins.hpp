@@ -8,6 +8,7 @@
 
 #include "shell/app.hpp"
 #include "shell/store.hpp"
+#include "shell/updater.hpp"
 
 namespace lexorin::shell {
 
@@ -36,14 +37,17 @@ class LogPlugin : public Plugin {
 // Verifies and installs signed update packages against the configured public key.
 class UpdaterPlugin : public Plugin {
  public:
+  explicit UpdaterPlugin(UpdaterOptions options = {}) : options_(std::move(options)) {}
   std::string_view name() const override { return "updater"; }
   // Takes the public key from the application's context.
   void start(const AppHandle& app) override;
   bool handle(const AppHandle& app, std::string_view op, InvokeRequest& req) override;
   // Base64 of the minisign public-key file; empty before start.
   const std::string& public_key() const { return public_key_; }
+  const UpdaterOptions& options() const { return options_; }
 
  private:
+  UpdaterOptions options_;
   std::string public_key_;
 };
 

@@ -1,6 +1,8 @@
 import { useMemo } from "react";
 import { windowLabel } from "./bridge";
 import { useAppearance } from "./hooks/useAppearance";
+import { useLaunchEvent } from "./hooks/useLaunchEvent";
+import { useUpdateCheck } from "./hooks/useUpdateCheck";
 import { PanelApp } from "./panel/PanelApp";
 import { SettingsApp } from "./settings/SettingsApp";
 
@@ -8,5 +10,8 @@ import { SettingsApp } from "./settings/SettingsApp";
 export default function App() {
   const label = useMemo(windowLabel, []);
   useAppearance();
+  // Both act only in window "main".
+  useUpdateCheck();
+  useLaunchEvent();
   return label === "settings" ? <SettingsApp /> : <PanelApp />;
 }

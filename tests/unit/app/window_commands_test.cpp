@@ -116,6 +116,7 @@ TEST(CommandTable, HoldsTheApplicationsCommands) {
       "cancel_llm_stream",
       "get_feature_flags",
       "track_analytics_event",
+      "check_for_updates",
   };
   EXPECT_EQ(names, expected);
 }
