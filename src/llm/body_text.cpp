@@ -71,7 +71,9 @@ std::string body_text(std::string_view body, const std::string* content_type) {
     --in_left;
     iconv(opened, nullptr, nullptr, nullptr, nullptr);
   }
-  return out;
+  // glibc takes spellings such as "utf8", "UTF-8//TRANSLIT" or "ISO-10646/UTF8/"
+  // for UTF-8 and then passes bytes beyond U+10FFFF through: check what came out.
+  return utf8_lossy(out);
 }
 
 }  // namespace lexorin::llm

@@ -7,7 +7,7 @@
 namespace lexorin::llm {
 
 // UTF-8 when no charset is named or the named one is unknown; bytes that do
-// not decode become U+FFFD.
+// not decode become U+FFFD. The text is always valid UTF-8.
 std::string body_text(std::string_view body, const std::string* content_type);
 
 }  // namespace lexorin::llm
