@@ -1,6 +1,7 @@
 // A small HTTP client on libcurl for the service calls and the sign-in: one request
 // at a time per call of `perform`, the answer's head and body handed to the caller as
 // they arrive. `perform` blocks; callers run it on the runtime's blocking pool.
+// `AsyncTransfer` (async_transfer.hpp) runs a request without blocking a thread.
 #pragma once
 
 #include <expected>
@@ -69,6 +70,10 @@ class Client {
   const ClientOptions& options() const;
 
  private:
+  friend class AsyncTransfer;
+  // Name lookups and TLS sessions without the connection pool (type-erased CURLSH*).
+  void* unpooled_share() const;
+
   struct Shared;
   explicit Client(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   std::shared_ptr<Shared> shared_;

@@ -76,4 +76,12 @@ std::string body_text(std::string_view body, const std::string* content_type) {
   return utf8_lossy(out);
 }
 
+void cut_utf8(std::string& text, std::size_t max) {
+  if (text.size() <= max) return;
+  std::size_t end = max;
+  // Back to the first byte of the character that would be cut.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+}
+
 }  // namespace lexorin::llm

@@ -43,5 +43,28 @@ TEST(BodyText, SpellingsOfUtf8GiveValidUtf8) {
   }
 }
 
+TEST(CutUtf8, NeverSplitsACharacter) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string cut;
+  };
+  const Case cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"a\xC3\xA9", 2, "a"},
+      {"a\xC3\xA9", 3, "a\xC3\xA9"},
+      {"\xE2\x80\x94z", 2, ""},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, "\xF0\x9F\x98\x80"},
+      {"abc", 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    cut_utf8(text, c.max);
+    EXPECT_EQ(text, c.cut) << c.max;
+  }
+}
+
 }  // namespace
 }  // namespace lexorin::llm
