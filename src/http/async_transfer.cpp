@@ -194,13 +194,13 @@ struct AsyncTransfer::State : std::enable_shared_from_this<State> {
     }
     if (transfer.head_done && !head_checked) {
       head_checked = true;
-      check();
+      check(Check::kHeadArrived);
     }
   }
 
-  void check() {
+  void check(Check why) {
     if (ended || !handlers.on_check) return;
-    if (handlers.on_check() == Flow::kStop) {
+    if (handlers.on_check(why) == Flow::kStop) {
       transfer.stopped = true;
       finish(detail::outcome_of(transfer, CURLE_OK));
     }
@@ -244,7 +244,7 @@ AsyncTransfer AsyncTransfer::start(asio::any_io_executor executor, const Client&
 }
 
 void AsyncTransfer::wake() const {
-  if (auto state = state_.lock()) asio::post(state->strand, [state] { state->check(); });
+  if (auto state = state_.lock()) asio::post(state->strand, [state] { state->check(Check::kWoken); });
 }
 
 bool AsyncTransfer::running() const {

@@ -14,12 +14,15 @@ namespace lexorin::http {
 
 class AsyncTransfer {
  public:
+  enum class Check { kWoken, kHeadArrived };
+
   struct Handlers {
     Client::OnHead on_head;  // as for `Client::perform`
     Client::OnData on_data;
-    // Runs after `wake` and once after the head arrived, unless the transfer
-    // has ended meanwhile; kStop ends it as stopped.
-    std::function<Flow()> on_check;
+    // Runs after `wake`, and once after the work in which the head arrived
+    // (with all of that work's pieces handed over), unless the transfer has
+    // ended meanwhile; kStop ends it as stopped.
+    std::function<Flow(Check)> on_check;
     // Runs exactly once, last, unless the loop is torn down first.
     std::function<void(Outcome)> on_done;
   };

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <array>
+#include <limits>
 #include <mutex>
 
 #include "http/easy.hpp"
@@ -85,6 +86,20 @@ Outcome Client::perform(const Request& request, const OnHead& on_head, const OnD
     return outcome;
   }
   return detail::outcome_of(transfer, curl_easy_perform(transfer.easy.get()));
+}
+
+std::optional<std::string> escape_path_segment(std::string_view value) {
+  if (value == ".") return "%2E";
+  if (value == "..") return "%2E%2E";
+  if (value.empty()) return std::string();
+  if (value.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+  struct Freer {
+    void operator()(char* p) const { curl_free(p); }
+  };
+  const std::unique_ptr<char, Freer> escaped(
+      curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size())));
+  if (!escaped) return std::nullopt;
+  return std::string(escaped.get());
 }
 
 bool valid_header_value(std::string_view value) {

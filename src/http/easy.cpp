@@ -1,5 +1,9 @@
 #include "http/easy.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <strings.h>
+
 namespace lexorin::http::detail {
 
 namespace {
@@ -9,13 +13,40 @@ struct UrlDeleter {
 };
 using Url = std::unique_ptr<CURLU, UrlDeleter>;
 
-// An address must name its scheme. curl would otherwise guess plain "http" for
-// "host:port/path" and send the request, bearer token included, unencrypted.
-std::optional<std::string> url_error(const std::string& url) {
+// True for 127.0.0.0/8, ::1 and "localhost": traffic that never leaves this computer.
+bool is_loopback_host(std::string host) {
+  if (strcasecmp(host.c_str(), "localhost") == 0) return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart part, std::string& out) {
+  char* value = nullptr;
+  const CURLUcode code = curl_url_get(url, part, &value, 0);
+  if (code != CURLUE_OK) return std::string("URL rejected: ") + curl_url_strerror(code);
+  out = value;
+  curl_free(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> refusal_of(const std::string& url) {
   const Url parsed(curl_url());
   if (!parsed) return "out of memory";
+  // An address must name its scheme. curl would otherwise guess plain "http" for
+  // "host:port/path" and send the request, bearer token included, unencrypted.
   const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
   if (code != CURLUE_OK) return std::string("URL rejected: ") + curl_url_strerror(code);
+  std::string scheme;
+  std::string host;
+  if (auto error = url_part(parsed.get(), CURLUPART_SCHEME, scheme)) return error;
+  if (auto error = url_part(parsed.get(), CURLUPART_HOST, host)) return error;
+  // Tokens and texts must not cross a network in clear.
+  if (scheme == "http" && !is_loopback_host(host))
+    return "plain http refused for " + host +
+           ": use https (plain http is only for 127.0.0.0/8, ::1 and localhost)";
   return std::nullopt;
 }
 
@@ -83,7 +114,7 @@ std::optional<std::string> prepare(Transfer& t, const Request& request, const Cl
                                    CURLSH* share) {
   t.easy.reset(curl_easy_init());
   if (!t.easy) return "out of memory";
-  if (auto error = url_error(request.url)) return error;
+  if (auto error = refusal_of(request.url)) return error;
   for (const auto& [name, value] : request.headers)
     if (!valid_header_value(value)) return "invalid value of header " + name;
 
@@ -143,3 +174,9 @@ Outcome outcome_of(Transfer& t, CURLcode code) {
 }
 
 }  // namespace lexorin::http::detail
+
+namespace lexorin::http {
+
+std::optional<std::string> url_refusal(const std::string& url) { return detail::refusal_of(url); }
+
+}  // namespace lexorin::http

@@ -25,7 +25,8 @@ struct StreamRun {
   std::string request_id;
   std::shared_ptr<std::atomic<bool>> cancel;
   Judged judged = Judged::kNone;
-  bool finished = false;  // the payload with "done": true went out
+  bool cancel_at_head = false;  // a cancel came while the request was being sent
+  bool finished = false;        // the payload with "done": true went out
   std::string error_body;
   SseLineSplitter splitter;
 
@@ -37,6 +38,7 @@ struct StreamRun {
 
   http::Flow on_head(const http::Head& head) {
     judged = judge(head.status);
+    cancel_at_head = cancel->load();
     return judged == Judged::kAuthRequired ? http::Flow::kStop : http::Flow::kContinue;
   }
 
@@ -59,9 +61,12 @@ struct StreamRun {
   }
 
   // A stream that reads its body and waits for the next piece ends as soon as
-  // it is woken by a cancel, instead of at a piece that may never come.
-  http::Flow on_check() {
+  // it is woken by a cancel, instead of at a piece that may never come. A
+  // cancel that came while sending acts once the head's own pieces are in
+  // (an empty body has ended by then, and a first piece has seen the flag).
+  http::Flow on_check(http::AsyncTransfer::Check why) {
     if (finished || judged != Judged::kStream || !cancel->load()) return http::Flow::kContinue;
+    if (why == http::AsyncTransfer::Check::kHeadArrived && !cancel_at_head) return http::Flow::kContinue;
     return finish(LlmChunkPayload::cancelled(request_id));
   }
 
@@ -132,8 +137,9 @@ void LlmClient::stream_action(asio::any_io_executor executor, Emitter emit, Stre
                               std::shared_ptr<std::atomic<bool>> cancel,
                               std::shared_ptr<const http::Client> client, RunningStreams& running,
                               std::chrono::milliseconds idle_bound) {
+  const auto segment = http::escape_path_segment(req.action);
   http::Request request{.method = "POST",
-                        .url = commands::service_url(req.api_host, "/v1/run/" + req.action),
+                        .url = commands::service_url(req.api_host, "/v1/run/" + segment.value_or("")),
                         .headers = {{"Content-Type", "application/json"}},
                         .body = run_request_body(req.text)};
   commands::add_bearer(request, req.token);
@@ -142,10 +148,15 @@ void LlmClient::stream_action(asio::any_io_executor executor, Emitter emit, Stre
   run->emit = std::move(emit);
   run->request_id = std::move(req.request_id);
   run->cancel = std::move(cancel);
+  if (!segment) {
+    run->finish(
+        LlmChunkPayload::failure(run->request_id, "API request failed: the action key cannot be escaped"));
+    return;
+  }
   http::AsyncTransfer::Handlers handlers{
       .on_head = [run](const http::Head& head) { return run->on_head(head); },
       .on_data = [run](std::string_view piece) { return run->on_data(piece); },
-      .on_check = [run] { return run->on_check(); },
+      .on_check = [run](http::AsyncTransfer::Check why) { return run->on_check(why); },
       // The transfer ends here; the client's share goes with it.
       .on_done = [run, client](http::Outcome outcome) { run->on_done(outcome); },
   };

@@ -55,6 +55,11 @@ class RawServer {
 
   std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int connections() const { return connections_.load(); }
+  // The first line of every request, as it came over the wire.
+  std::vector<std::string> request_lines() const {
+    std::lock_guard lock(mutex_);
+    return request_lines_;
+  }
   // Filler bytes the kernel took from this server, over all connections.
   std::uint64_t filler_sent() const { return filler_sent_.load(); }
 
@@ -104,7 +109,13 @@ class RawServer {
     // The request's head and its short body come in one go on loopback.
     if (!wait_for(fd, POLLIN)) return;
     char buffer[8192];
-    if (::recv(fd, buffer, sizeof buffer, 0) <= 0) return;
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) return;
+    {
+      const std::string request(buffer, static_cast<std::size_t>(got));
+      std::lock_guard lock(mutex_);
+      request_lines_.push_back(request.substr(0, request.find("\r\n")));
+    }
     if (!write_all(fd, script_.start, false)) return;
     if (script_.filler.empty()) {
       // Silent until the client goes away or the server stops.
@@ -123,8 +134,9 @@ class RawServer {
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
   std::atomic<std::uint64_t> filler_sent_{0};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<std::thread> threads_;
+  std::vector<std::string> request_lines_;
 };
 
 }  // namespace lexorin::testing

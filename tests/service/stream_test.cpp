@@ -290,6 +290,17 @@ TEST_F(StreamTest, ACancelWhileSendingActsOnlyAtTheFirstPieceOfASuccess) {
   }
 }
 
+TEST_F(StreamTest, AStopWhileSendingEndsAStreamWhoseBodyThenWaits) {
+  Reply reply = sse({Piece{sse_event("never"), {}, true}});
+  reply.stall_before_head = true;
+  api.script("/v1/run/slow", {reply});
+  start("slow", "w");
+  ASSERT_TRUE(api.wait_for("/v1/run/slow", 1, kBound));
+  cancel_streams();
+  api.release();  // the head goes out; the body then waits for a release that never comes
+  EXPECT_EQ(finished("w"), std::vector<json>{LlmChunkPayload::cancelled("w")});
+}
+
 TEST_F(StreamTest, CancelAfterTheLastPieceHasNoEffect) {
   // No done marker: the body ends after the held moment without another piece.
   api.script("/v1/run/last", {sse({Piece{sse_event("one")}, Piece{"", kGap, true}})});
@@ -445,6 +456,36 @@ TEST_F(StreamTest, AHugeErrorBodyIsReadAndRelayedOnlyUpTo64KiB) {
   EXPECT_EQ(text.size(), 65535u);  // the cut character is left out whole
   EXPECT_EQ(text, "x" + repeated("\xC3\xA9", 32767));
   EXPECT_LT(huge.filler_sent(), kServiceWouldSend / 4);
+}
+
+TEST_F(StreamTest, TheActionKeyIsOnePathSegment) {
+  RawServer service({kSseHead + "data: [DONE]\n\n"});
+  struct Case {
+    const char* key;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"upper", "/v1/run/upper"},
+      {"../../admin", "/v1/run/..%2F..%2Fadmin"},
+      {"..", "/v1/run/%2E%2E"},
+      {"x?debug=1#top", "/v1/run/x%3Fdebug%3D1%23top"},
+      {"two words", "/v1/run/two%20words"},
+  };
+  for (const auto& c : cases) {
+    start(c.key, c.key, "x", {}, service.host());
+    EXPECT_EQ(finished(c.key), std::vector<json>{LlmChunkPayload::end(c.key)}) << c.key;
+    EXPECT_EQ(service.request_lines().back(), std::string("POST ") + c.target + " HTTP/1.1") << c.key;
+  }
+}
+
+TEST_F(StreamTest, PlainHttpElsewhereThanThisComputerIsRefused) {
+  start("upper", "p", "x", std::string("tok"), "http://api.example.invalid");
+  const auto got = finished("p");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(
+      got[0]["error"],
+      "API request failed: plain http refused for api.example.invalid: use https (plain http is only for "
+      "127.0.0.0/8, ::1 and localhost)");
 }
 
 }  // namespace
