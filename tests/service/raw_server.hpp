@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -55,6 +56,14 @@ class RawServer {
 
   std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int connections() const { return connections_.load(); }
+  // Connections that ended: the client went away, or the filler ran out.
+  int served() const { return served_.load(); }
+  // Waits (bounded) until `count` connections ended.
+  bool wait_served(int count) const {
+    for (int i = 0; i < 3000 && served() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return served() >= count;
+  }
   // The first line of every request, as it came over the wire.
   std::vector<std::string> request_lines() const {
     std::lock_guard lock(mutex_);
@@ -78,6 +87,7 @@ class RawServer {
       threads_.emplace_back([this, fd] {
         serve(fd);
         ::close(fd);
+        ++served_;
       });
     }
   }
@@ -133,6 +143,7 @@ class RawServer {
   std::thread acceptor_;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::atomic<int> served_{0};
   std::atomic<std::uint64_t> filler_sent_{0};
   mutable std::mutex mutex_;
   std::vector<std::thread> threads_;

@@ -376,6 +376,7 @@ TEST_F(StreamTest, StopEndsAStreamWaitingOnASilentServiceAtOnce) {
   wait_for_payloads("s", 1);
   cancel_streams();
   EXPECT_EQ(finished("s"), pieces_then({"one"}, LlmChunkPayload::cancelled("s"), "s"));
+  EXPECT_TRUE(silent.wait_served(1));  // the connection is closed, not left open
 }
 
 TEST_F(StreamTest, SilentStreamsHoldNoThreadThatServiceCallsNeed) {
@@ -486,6 +487,23 @@ TEST_F(StreamTest, PlainHttpElsewhereThanThisComputerIsRefused) {
       got[0]["error"],
       "API request failed: plain http refused for api.example.invalid: use https (plain http is only for "
       "127.0.0.0/8, ::1 and localhost)");
+}
+
+TEST_F(StreamTest, QuittingWhileAStreamWaitsEndsCleanly) {
+  RawServer silent({kSseHead + sse_event("one")});
+  Recorder<json> mine;
+  {
+    runtime::Runtime own{2, 1};
+    auto deps = stream_deps({}, silent.host());
+    deps.executor = own.executor();
+    deps.emit = [&mine](const json& payload) { mine.add(payload); };
+    llm::begin_stream(deps, "x", "held", "q");
+    ASSERT_TRUE(mine.wait_until([](const std::vector<json>& all) { return !all.empty(); }));
+    own.shutdown();  // what the orderly exit does; the stream's waits are dropped
+  }
+  // Nothing came after the piece, and the connection was let go.
+  EXPECT_EQ(mine.items(), std::vector<json>{LlmChunkPayload::piece("q", "one")});
+  EXPECT_TRUE(silent.wait_served(1));
 }
 
 }  // namespace
