@@ -150,6 +150,9 @@ struct AsyncTransfer::State : std::enable_shared_from_this<State> {
         type, asio::bind_executor(strand, [self = shared_from_this(), watch, select](asio::error_code ec) {
           (select == CURL_CSELECT_IN ? watch->reading : watch->writing) = false;
           if (watch->gone || self->ended || ec == asio::error::operation_aborted) return;
+          // curl may have turned to the other direction meanwhile.
+          const int wanted = select == CURL_CSELECT_IN ? CURL_POLL_IN : CURL_POLL_OUT;
+          if (!(watch->wanted & wanted)) return;
           self->act(watch->fd, ec ? CURL_CSELECT_ERR : select);
           if (!watch->gone && !self->ended) self->arm(watch);
         }));
