@@ -51,6 +51,12 @@ struct ClientOptions {
   bool follow_redirects = false;
   long total_timeout_ms = 0;    // 0: no time-out of any kind
   long connect_timeout_ms = 0;  // 0: libcurl's own (300 s)
+  // Ends a transfer that received nothing for this long; 0: never.
+  long stall_timeout_ms = 0;
+  // Only https, for the first request and for every redirect.
+  bool https_only = false;
+  // A file of certificates to trust instead of the system's; empty: the system's.
+  std::string ca_file;
 };
 
 // Shares connections (and name lookups and TLS sessions) among its requests,
