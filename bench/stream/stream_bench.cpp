@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "llm/llm_client.hpp"
 #include "llm/sse_lines.hpp"
+#include "runtime/runtime.hpp"
 #include "service_api.hpp"
 
 namespace {
@@ -63,10 +65,18 @@ void Socket(benchmark::State& state) {
     const lexorin::llm::StreamRequest request{"http://127.0.0.1:" + std::to_string(port), std::nullopt,
                                               "text", "bench", "r"};
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    std::size_t relayed = 0;
+    lexorin::runtime::Runtime rt(2, 1);
+    std::size_t relayed = 0;  // touched by one stream at a time
     for (auto _ : state) {
-      lexorin::llm::LlmClient::stream_action([&](const nlohmann::json&) { ++relayed; }, request, cancel,
-                                             client->share());
+      std::promise<void> ended;
+      lexorin::llm::LlmClient::stream_action(
+          rt.executor(),
+          [&](const nlohmann::json& payload) {
+            ++relayed;
+            if (payload["done"] == true) ended.set_value();
+          },
+          request, cancel, client->share(), *client->running());
+      ended.get_future().wait();
     }
     state.counters["payloads/s"] =
         benchmark::Counter(static_cast<double>(relayed), benchmark::Counter::kIsRate);

@@ -272,7 +272,8 @@ runtime::Task<void> startup_silent_refresh(AuthState& state, Provider provider, 
     std::fprintf(stderr, "[startup] silent refresh succeeded\n");
     co_return;
   }
-  std::fprintf(stderr, "[startup] silent refresh failed: %s\n", refreshed.error().c_str());
+  // The error may carry the identity provider's body: one bounded line, no control characters.
+  std::fprintf(stderr, "[startup] silent refresh failed: %s\n", log_line_text(refreshed.error()).c_str());
   state.clear_refresh_token();
   delete_from_keyring();
 }

@@ -37,7 +37,10 @@ std::array<unsigned char, N> random_bytes() {
 Pkce pkce_from_verifier(std::string verifier) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(verifier.data(), verifier.size(), digest, &length, EVP_sha256(), nullptr);
+  // A failed digest would leave a challenge of nothing, which no provider could match.
+  if (EVP_Digest(verifier.data(), verifier.size(), digest, &length, EVP_sha256(), nullptr) != 1 ||
+      length != 32)
+    throw std::runtime_error("SHA-256 of the PKCE verifier failed");
   return Pkce{std::move(verifier), base64url(digest, length)};
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/http.hpp"
+#include "auth/utf8.hpp"
 
 namespace lexorin::auth {
 
@@ -39,6 +40,55 @@ std::expected<TokenPair, std::string> refresh_response_to_pair(long status, cons
   if (json.contains("refresh_token") && json["refresh_token"].is_string())
     pair.refresh_token = json["refresh_token"].get<std::string>();
   return pair;
+}
+
+std::string log_line_text(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size() && at < kMaxLoggedBytes) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) {
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+      const std::string_view sequence = text.substr(at, length);
+      if (sequence.size() == length && utf8::is_valid(sequence)) {
+        if (byte == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0) {
+          out += "\\u00";  // a C1 control: some terminals act on it
+          out += kHex[static_cast<unsigned char>(sequence[1]) >> 4];
+          out += kHex[static_cast<unsigned char>(sequence[1]) & 0xF];
+        } else {
+          out.append(sequence);
+        }
+        at += length;
+        continue;
+      }
+    }
+    switch (byte) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (byte < 0x20 || byte >= 0x7F) {
+          out += "\\x";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
+        } else {
+          out += static_cast<char>(byte);
+        }
+    }
+    ++at;
+  }
+  if (at < text.size()) out += " [" + std::to_string(text.size() - at) + " more bytes not logged]";
+  return out;
 }
 
 runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provider provider,

@@ -117,7 +117,8 @@ runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::st
                                          std::optional<std::string> token, std::string event,
                                          std::optional<nlohmann::json> data) {
   co_await runtime::run_on(blocking, [&] {
-    auto client = http::Client::build({.follow_redirects = true, .total_timeout_ms = kAnalyticsTimeoutMs});
+    // No redirect is followed, like every other call: one could lead the token to plain http.
+    auto client = http::Client::build({.follow_redirects = false, .total_timeout_ms = kAnalyticsTimeoutMs});
     if (!client) return;
     http::Request request{.method = "POST",
                           .url = service_url(api_host, "/v1/analytics/track"),

@@ -1,6 +1,7 @@
 // A small HTTP client on libcurl for the service calls and the sign-in: one request
 // at a time per call of `perform`, the answer's head and body handed to the caller as
 // they arrive. `perform` blocks; callers run it on the runtime's blocking pool.
+// `AsyncTransfer` (async_transfer.hpp) runs a request without blocking a thread.
 #pragma once
 
 #include <expected>
@@ -75,6 +76,10 @@ class Client {
   const ClientOptions& options() const;
 
  private:
+  friend class AsyncTransfer;
+  // Name lookups and TLS sessions without the connection pool (type-erased CURLSH*).
+  void* unpooled_share() const;
+
   struct Shared;
   explicit Client(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   std::shared_ptr<Shared> shared_;
@@ -83,6 +88,17 @@ class Client {
 // A header value is sent only when it holds no control characters (tab
 // excepted), so that no value can end the header or start another one.
 bool valid_header_value(std::string_view value);
+
+// Why a request to `url` is not sent, if it is not: an address curl does not
+// take, or plain http to anywhere but this computer (127.0.0.0/8, ::1,
+// localhost). Every request of `Client` and `AsyncTransfer` passes this check.
+std::optional<std::string> url_refusal(const std::string& url);
+
+// `value` as one path segment: every byte but A-Z a-z 0-9 - . _ ~ is
+// percent-encoded (curl's escape), and the segments "." and ".." are written
+// %2E and %2E%2E, so that no slash, query, fragment or dot-segment can come of
+// it. Nothing when curl cannot escape it (no memory, or more than INT_MAX bytes).
+std::optional<std::string> escape_path_segment(std::string_view value);
 
 // "404 Not Found": the code, a space and the standard reason phrase; the code
 // alone when no standard phrase exists.

@@ -71,7 +71,17 @@ std::string body_text(std::string_view body, const std::string* content_type) {
     --in_left;
     iconv(opened, nullptr, nullptr, nullptr, nullptr);
   }
-  return out;
+  // glibc takes spellings such as "utf8", "UTF-8//TRANSLIT" or "ISO-10646/UTF8/"
+  // for UTF-8 and then passes bytes beyond U+10FFFF through: check what came out.
+  return utf8_lossy(out);
+}
+
+void cut_utf8(std::string& text, std::size_t max) {
+  if (text.size() <= max) return;
+  std::size_t end = max;
+  // Back to the first byte of the character that would be cut.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
 }
 
 }  // namespace lexorin::llm

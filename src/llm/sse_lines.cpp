@@ -153,6 +153,11 @@ SseLineSplitter::Step SseLineSplitter::feed(std::string_view piece, const OnToke
     if (auto token = content_of(data)) on_token(std::move(*token));
   }
   buffer_.erase(0, line_start);
+  if (buffer_.size() > max_line_) {
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    return Step::kLineTooLong;
+  }
   return Step::kGoOn;
 }
 

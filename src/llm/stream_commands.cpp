@@ -15,8 +15,8 @@ void begin_stream(const StreamDeps& deps, std::string text, std::string action, 
   request.text = std::move(text);
   request.action = std::move(action);
   request.request_id = std::move(request_id);
-  asio::post(deps.pool, [emit = deps.emit, request = std::move(request), cancel = deps.cancel,
-                         client = deps.client] { LlmClient::stream_action(emit, request, cancel, client); });
+  LlmClient::stream_action(deps.executor, deps.emit, std::move(request), deps.cancel, deps.client,
+                           *deps.running, deps.idle_bound);
 }
 
 runtime::Task<shell::CommandResult> stream_llm_action(app::Call call) {
@@ -26,13 +26,15 @@ runtime::Task<shell::CommandResult> stream_llm_action(app::Call call) {
   // `options` is accepted and not used.
 
   const shell::AppHandle app = call.app;
+  const auto& llm = app.state<LlmClient>();
   const StreamDeps deps{
       .cancel = app.state<commands::StreamCancelFlag>().flag,
-      .client = app.state<LlmClient>().share(),
+      .client = llm.share(),
       .token = [app] { return app.state<auth::AuthState>().get_token(); },
       .api_host = [app] { return store::load_settings(app).api_host; },
-      .pool = app.runtime().blocking_pool().get_executor(),
+      .executor = app.runtime().executor(),
       .emit = [app](const nlohmann::json& payload) { app.emit(kLlmChunkEvent, payload); },
+      .running = llm.running(),
   };
   begin_stream(deps, std::move(text), std::move(action), std::move(request_id));
   co_return shell::Json(nullptr);
@@ -41,7 +43,7 @@ runtime::Task<shell::CommandResult> stream_llm_action(app::Call call) {
 runtime::Task<shell::CommandResult> cancel_llm_stream(app::Call call) {
   LEX_TRY_ARG(request_id, shell::args::string(call.args, call.command, "requestId"));
   (void)request_id;  // every running stream stops, whatever it names
-  call.app.state<commands::StreamCancelFlag>().flag->store(true);
+  cancel_streams(*call.app.state<commands::StreamCancelFlag>().flag, *call.app.state<LlmClient>().running());
   co_return shell::Json(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,10 +19,11 @@ struct StreamDeps {
   std::shared_ptr<const http::Client> client;
   std::function<std::optional<std::string>()> token;
   std::function<std::string()> api_host;
-  // The blocking pool carries the stream: libcurl blocks while it waits for
-  // the next piece, and a stream lasts as long as the service keeps it open.
-  asio::any_io_executor pool;
+  // The runtime's workers: the stream waits for the network without a thread.
+  asio::any_io_executor executor;
   LlmClient::Emitter emit;
+  std::shared_ptr<RunningStreams> running;
+  std::chrono::milliseconds idle_bound = kStreamIdleBound;
 };
 
 // Stores false into the cancel flag, takes the token and `api_host`, and

@@ -96,6 +96,19 @@ TEST_F(ActionsTest, FailureTable) {
   EXPECT_EQ(refreshes, 0);
 }
 
+TEST_F(ActionsTest, PlainHttpElsewhereThanThisComputerIsRefusedUnsent) {
+  state->set_token("secret");
+  const auto result = get_actions("http://api.example.invalid");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(
+      result.error(),
+      "Failed to fetch actions: plain http refused for api.example.invalid: use https (plain http is only "
+      "for 127.0.0.0/8, ::1 and localhost)");
+  // This computer by name still works over plain http.
+  const auto listed = get_actions("http://localhost:" + std::to_string(port));
+  EXPECT_TRUE(listed.has_value()) << listed.error();
+}
+
 TEST_F(ActionsTest, TransportFailuresUseTheFetchText) {
   // The service's own address without its scheme: it must not be guessed as plain http.
   const std::string schemeless = host.substr(std::string("http://").size());

@@ -53,14 +53,20 @@ TEST_F(AnalyticsTest, TheTokenOfTheMomentGoesAlong) {
   EXPECT_EQ(api.received("/v1/analytics/track").at(0).authorization, "Bearer tok");
 }
 
-TEST_F(AnalyticsTest, RedirectsAreFollowed) {
-  server.Post("/moved/v1/analytics/track", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 307;
-    res.set_header("Location", "/v1/analytics/track");
-  });
-  post("e", std::nullopt, std::nullopt, host + "/moved");
-  ASSERT_TRUE(api.wait_for("/v1/analytics/track", 1, kBound));
-  EXPECT_EQ(api.received("/v1/analytics/track").at(0).body, R"({"data":{},"event":"e"})");
+TEST_F(AnalyticsTest, RedirectsAreNotFollowed) {
+  std::atomic<int> redirected{0};
+  for (const char* status : {"301", "302", "303", "307", "308"}) {
+    server.Post(std::string("/moved") + status + "/v1/analytics/track",
+                [&redirected, status](const httplib::Request&, httplib::Response& res) {
+                  ++redirected;
+                  res.status = std::atoi(status);
+                  res.set_header("Location", "/v1/analytics/track");
+                });
+    // The post ends when its answer's head arrived; a followed redirect would have posted again by then.
+    post("e", std::nullopt, std::string("tok"), host + "/moved" + status);
+  }
+  EXPECT_EQ(redirected, 5);
+  EXPECT_TRUE(api.received("/v1/analytics/track").empty());
 }
 
 TEST_F(AnalyticsTest, FailuresAreDroppedSilently) {

@@ -16,7 +16,12 @@ using nlohmann::json;
 
 class StreamCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { builder.manage(flag); }
+  void SetUp() override {
+    builder.manage(flag);
+    auto llm = llm::LlmClient::create();
+    ASSERT_TRUE(llm.has_value()) << llm.error();
+    builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
+  }
 
   shell::CommandResult call(app::CommandBody body, std::string_view name, json args) {
     auto future = asio::co_spawn(

@@ -96,6 +96,10 @@ class ServiceTest : public ::testing::Test {
     port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     listener = std::thread([this] { server.listen_after_bind(); });
+    // A stop before the listener runs is ignored by the server, and the join
+    // in TearDown would then wait for ever: a quick test must not get there first.
+    for (int i = 0; i < 3000 && !server.is_running(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(server.is_running());
     host = "http://127.0.0.1:" + std::to_string(port);
     auth::Endpoints endpoints = auth::compiled_endpoints();
     endpoints.identity_provider = host;

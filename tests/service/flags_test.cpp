@@ -92,7 +92,8 @@ TEST_F(FlagsTest, FailureTable) {
 }
 
 TEST_F(FlagsTest, TransportFailureUsesTheFetchText) {
-  for (const std::string& api_host : {closed_host(), host.substr(std::string("http://").size())}) {
+  for (const std::string& api_host : {closed_host(), host.substr(std::string("http://").size()),
+                                      std::string("http://api.example.invalid")}) {
     const auto result = get_flags(api_host);
     ASSERT_FALSE(result.has_value()) << api_host;
     EXPECT_TRUE(result.error().starts_with("Failed to fetch feature flags: ")) << result.error();

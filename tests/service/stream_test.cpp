@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 #include "llm/llm_chunk.hpp"
 #include "llm/stream_commands.hpp"
+#include "raw_server.hpp"
 
 namespace lexorin::testing {
 namespace {
@@ -46,8 +47,10 @@ class StreamTest : public ServiceTest {
                            .client = llm_client->share(),
                            .token = [token] { return token; },
                            .api_host = [api_host] { return api_host; },
-                           .pool = rt.blocking_pool().get_executor(),
-                           .emit = [this](const json& payload) { payloads.add(payload); }};
+                           .executor = rt.executor(),
+                           .emit = [this](const json& payload) { payloads.add(payload); },
+                           .running = llm_client->running(),
+                           .idle_bound = idle_bound};
   }
 
   void start(const std::string& action, const std::string& request_id, std::string text = "some text",
@@ -82,7 +85,11 @@ class StreamTest : public ServiceTest {
     }));
   }
 
+  // What cancel_llm_stream does.
+  void cancel_streams() { llm::cancel_streams(*cancel, *llm_client->running()); }
+
   std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::chrono::milliseconds idle_bound = llm::kStreamIdleBound;
   std::unique_ptr<llm::LlmClient> llm_client;
   Recorder<json> payloads;
 };
@@ -283,6 +290,17 @@ TEST_F(StreamTest, ACancelWhileSendingActsOnlyAtTheFirstPieceOfASuccess) {
   }
 }
 
+TEST_F(StreamTest, AStopWhileSendingEndsAStreamWhoseBodyThenWaits) {
+  Reply reply = sse({Piece{sse_event("never"), {}, true}});
+  reply.stall_before_head = true;
+  api.script("/v1/run/slow", {reply});
+  start("slow", "w");
+  ASSERT_TRUE(api.wait_for("/v1/run/slow", 1, kBound));
+  cancel_streams();
+  api.release();  // the head goes out; the body then waits for a release that never comes
+  EXPECT_EQ(finished("w"), std::vector<json>{LlmChunkPayload::cancelled("w")});
+}
+
 TEST_F(StreamTest, CancelAfterTheLastPieceHasNoEffect) {
   // No done marker: the body ends after the held moment without another piece.
   api.script("/v1/run/last", {sse({Piece{sse_event("one")}, Piece{"", kGap, true}})});
@@ -338,6 +356,154 @@ TEST_F(StreamTest, ACancelStopsEveryRunningStream) {
   api.release();
   EXPECT_EQ(finished("one"), pieces_then({"x"}, LlmChunkPayload::cancelled("one"), "one"));
   EXPECT_EQ(finished("two"), pieces_then({"x"}, LlmChunkPayload::cancelled("two"), "two"));
+}
+
+// The head of an event stream whose body lasts until the connection closes.
+const std::string kSseHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n";
+
+std::string repeated(const std::string& unit, std::size_t times) {
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+TEST_F(StreamTest, StopEndsAStreamWaitingOnASilentServiceAtOnce) {
+  // The idle bound is far beyond the test's own bound: only the Stop can end it.
+  RawServer silent({kSseHead + sse_event("one")});
+  start("held", "s", "x", {}, silent.host());
+  wait_for_payloads("s", 1);
+  cancel_streams();
+  EXPECT_EQ(finished("s"), pieces_then({"one"}, LlmChunkPayload::cancelled("s"), "s"));
+  EXPECT_TRUE(silent.wait_served(1));  // the connection is closed, not left open
+}
+
+TEST_F(StreamTest, SilentStreamsHoldNoThreadThatServiceCallsNeed) {
+  RawServer silent({kSseHead + sse_event("one")});
+  // More streams than the blocking pool has threads, here (8) and in the application (16).
+  constexpr int kStreams = 20;
+  const auto id = [](int i) { return "silent" + std::to_string(i); };
+  for (int i = 0; i < kStreams; ++i) start("held", id(i), "x", {}, silent.host());
+  for (int i = 0; i < kStreams; ++i) wait_for_payloads(id(i), 1);
+
+  // Every stream now waits for its next piece; a service call still runs.
+  const auto actions = run_task(rt, commands::get_actions_with(*state, deps()));
+  ASSERT_TRUE(actions.has_value()) << actions.error();
+  EXPECT_TRUE(actions->is_array());
+  EXPECT_EQ(run_task(rt, rt.spawn_blocking([] { return 7; })), 7);
+
+  cancel_streams();
+  for (int i = 0; i < kStreams; ++i) EXPECT_EQ(finished(id(i)).back(), LlmChunkPayload::cancelled(id(i)));
+}
+
+TEST_F(StreamTest, NothingReceivedForTheIdleBoundEndsTheStream) {
+  idle_bound = std::chrono::milliseconds(300);
+  struct Case {
+    const char* name;
+    std::string start;
+    std::vector<std::string> tokens;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"silent after a piece",
+       kSseHead + sse_event("one"),
+       {"one"},
+       "Stream read error: nothing received for 300 ms"},
+      {"silent before the head", "", {}, "API request failed: nothing received for 300 ms"},
+      // An error body that cannot be read counts as empty.
+      {"silent inside an error body",
+       "HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\nhalf",
+       {},
+       "API error 500 Internal Server Error: "},
+  };
+  for (const auto& c : cases) {
+    RawServer silent({c.start});
+    start("held", c.name, "x", {}, silent.host());
+    std::vector<json> expected;
+    for (const auto& t : c.tokens) expected.push_back(LlmChunkPayload::piece(c.name, t));
+    expected.push_back(LlmChunkPayload::failure(c.name, c.error));
+    EXPECT_EQ(finished(c.name), expected) << c.name;
+  }
+}
+
+TEST_F(StreamTest, AnEndlessLineEndsTheStreamWithoutFillingTheMemory) {
+  constexpr std::uint64_t kServiceWouldSend = 256ull << 20;
+  RawServer endless(
+      {kSseHead + sse_event("before") + "data: ", std::string(64 * 1024, 'a'), kServiceWouldSend});
+  start("endless", "e", "x", {}, endless.host());
+  EXPECT_EQ(finished("e"),
+            pieces_then({"before"},
+                        LlmChunkPayload::failure("e", "Stream read error: a line longer than 4 MiB"), "e"));
+  // The reading stopped soon after the bound: what the service got rid of is
+  // the bound and the sockets' buffers, far from all it had.
+  EXPECT_LT(endless.filler_sent(), kServiceWouldSend / 4);
+}
+
+TEST_F(StreamTest, AHugeErrorBodyIsReadAndRelayedOnlyUpTo64KiB) {
+  constexpr std::uint64_t kServiceWouldSend = 200ull << 20;
+  // "x" and then two-byte characters: the 64 KiB end in the middle of one.
+  RawServer huge(
+      {"HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain; charset=utf-8\r\n"
+       "Connection: close\r\n\r\nx",
+       repeated("\xC3\xA9", 32 * 1024), kServiceWouldSend});
+  start("huge", "h", "x", {}, huge.host());
+  const auto got = finished("h");
+  ASSERT_EQ(got.size(), 1u);
+  const std::string prefix = "API error 500 Internal Server Error: ";
+  const std::string error = got[0].value("error", "");
+  ASSERT_TRUE(error.starts_with(prefix)) << error.substr(0, 100);
+  const std::string text = error.substr(prefix.size());
+  EXPECT_EQ(text.size(), 65535u);  // the cut character is left out whole
+  EXPECT_EQ(text, "x" + repeated("\xC3\xA9", 32767));
+  EXPECT_LT(huge.filler_sent(), kServiceWouldSend / 4);
+}
+
+TEST_F(StreamTest, TheActionKeyIsOnePathSegment) {
+  RawServer service({kSseHead + "data: [DONE]\n\n"});
+  struct Case {
+    const char* key;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"upper", "/v1/run/upper"},
+      {"../../admin", "/v1/run/..%2F..%2Fadmin"},
+      {"..", "/v1/run/%2E%2E"},
+      {"x?debug=1#top", "/v1/run/x%3Fdebug%3D1%23top"},
+      {"two words", "/v1/run/two%20words"},
+  };
+  for (const auto& c : cases) {
+    start(c.key, c.key, "x", {}, service.host());
+    EXPECT_EQ(finished(c.key), std::vector<json>{LlmChunkPayload::end(c.key)}) << c.key;
+    EXPECT_EQ(service.request_lines().back(), std::string("POST ") + c.target + " HTTP/1.1") << c.key;
+  }
+}
+
+TEST_F(StreamTest, PlainHttpElsewhereThanThisComputerIsRefused) {
+  start("upper", "p", "x", std::string("tok"), "http://api.example.invalid");
+  const auto got = finished("p");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(
+      got[0]["error"],
+      "API request failed: plain http refused for api.example.invalid: use https (plain http is only for "
+      "127.0.0.0/8, ::1 and localhost)");
+}
+
+TEST_F(StreamTest, QuittingWhileAStreamWaitsEndsCleanly) {
+  RawServer silent({kSseHead + sse_event("one")});
+  Recorder<json> mine;
+  {
+    runtime::Runtime own{2, 1};
+    auto deps = stream_deps({}, silent.host());
+    deps.executor = own.executor();
+    deps.emit = [&mine](const json& payload) { mine.add(payload); };
+    llm::begin_stream(deps, "x", "held", "q");
+    ASSERT_TRUE(mine.wait_until([](const std::vector<json>& all) { return !all.empty(); }));
+    own.shutdown();  // what the orderly exit does; the stream's waits are dropped
+  }
+  // Nothing came after the piece, and the connection was let go.
+  EXPECT_EQ(mine.items(), std::vector<json>{LlmChunkPayload::piece("q", "one")});
+  EXPECT_TRUE(silent.wait_served(1));
 }
 
 }  // namespace

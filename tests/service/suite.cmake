@@ -19,7 +19,8 @@ add_test(NAME service.keychain_recovery
 set_tests_properties(service.keychain_recovery PROPERTIES LABELS service TIMEOUT 180)
 
 # The same commands called from the real page, with the stream's events received there.
-foreach(check calls_from_the_page stream_reaches_the_page cancel_from_the_page)
+foreach(check calls_from_the_page stream_reaches_the_page cancel_from_the_page
+              stop_a_silent_stream_from_the_page)
   add_test(NAME service.page.${check}
            COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:service_probe> ${check})
   set_tests_properties(service.page.${check} PROPERTIES LABELS "service;desktop" TIMEOUT 120

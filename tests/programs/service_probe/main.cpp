@@ -153,10 +153,30 @@ void cancel_from_the_page(Probe& p) {
            "the stream ends cancelled at its next piece", chunks);
 }
 
+// The service sends a piece and then nothing: only the Stop can end the stream
+// (the idle bound is far beyond the probe's wait).
+void stop_a_silent_stream_from_the_page(Probe& p) {
+  using devservice::Piece;
+  p.api.script("/v1/run/silent", {devservice::Reply{200,
+                                                    {{"Content-Type", "text/event-stream"}},
+                                                    {Piece{devservice::sse_event("only")},
+                                                     Piece{devservice::sse_event("never"), 0ms, true}}}});
+  p.listen_for_chunks();
+  p.call("stream_llm_action", {{"text", "x"}, {"action", "silent"}, {"requestId", "req-3"}});
+  const Json first = p.chunks_of("req-3", 1);
+  p.expect(first == Json::array({piece("req-3", "only")}), "the one piece arrives", first);
+  p.call("cancel_llm_stream", {{"requestId", "req-3"}});
+  const Json chunks = p.chunks_of("req-3");
+  p.expect(chunks == Json::array({piece("req-3", "only"),
+                                  {{"cancelled", true}, {"done", true}, {"request_id", "req-3"}}}),
+           "the waiting stream ends cancelled at once", chunks);
+}
+
 const std::map<std::string, std::function<void(Probe&)>> kChecks = {
     {"calls_from_the_page", calls_from_the_page},
     {"stream_reaches_the_page", stream_reaches_the_page},
     {"cancel_from_the_page", cancel_from_the_page},
+    {"stop_a_silent_stream_from_the_page", stop_a_silent_stream_from_the_page},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <openssl/provider.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "auth/login.hpp"
 
@@ -30,6 +32,24 @@ TEST(Pkce, ChallengeIsSha256OfTheVerifierText) {
   // The example pair of RFC 7636, appendix B.
   EXPECT_EQ(pkce_from_verifier("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk").challenge,
             "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+}
+
+// With no provider of SHA-256, the digest fails: the pair must not come out
+// with a challenge made of nothing. Run in a fresh process, whose library
+// context has only the null provider.
+TEST(PkceDeathTest, AFailedDigestIsNeverAChallenge) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (OSSL_PROVIDER_load(nullptr, "null") == nullptr) std::_Exit(4);
+        try {
+          const Pkce pkce = pkce_from_verifier("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
+          std::_Exit(pkce.challenge.empty() ? 2 : 5);
+        } catch (const std::runtime_error&) {
+          std::_Exit(3);
+        }
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST(State, TwentyTwoCharactersFreshEachTime) {

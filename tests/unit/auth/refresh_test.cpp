@@ -44,3 +44,40 @@ TEST(RefreshResponse, JudgedAsThePartsSay) {
 
 }  // namespace
 }  // namespace lexorin::auth
+
+namespace lexorin::auth {
+namespace {
+
+TEST(LogLineText, OneLineWithoutControlCharacters) {
+  struct Case {
+    std::string text;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {R"(Token refresh error: {"error":"invalid_grant"})",
+       R"(Token refresh error: {"error":"invalid_grant"})"},
+      {"line one\nline two\r\n\tend", R"(line one\nline two\r\n\tend)"},
+      {"\x1B[31mred\x1B[0m \x07", R"(\x1b[31mred\x1b[0m \x07)"},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"},
+      {"a\xC2\x9B"
+       "b\xC2\x85",
+       R"(a\u009bb\u0085)"},
+      {"bad \xFF\xC3 \xED\xA0\x80 end", R"(bad \xff\xc3 \xed\xa0\x80 end)"},
+      {"back\\slash", R"(back\\slash)"},
+      {std::string("nul\0x", 5), R"(nul\x00x)"},
+      {"del\x7F", R"(del\x7f)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(log_line_text(c.text), c.logged) << c.text;
+}
+
+TEST(LogLineText, AHugeBodyIsCutAtACharacter) {
+  // 1023 bytes, then a two-byte character across the bound, then a lot more.
+  const std::string text = std::string(1023, 'a') + "\xC3\xA9" + std::string(1 << 20, '\n');
+  const std::string logged = log_line_text(text);
+  EXPECT_EQ(logged,
+            std::string(1023, 'a') + "\xC3\xA9 [" + std::to_string(1 << 20) + " more bytes not logged]");
+  EXPECT_EQ(logged.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lexorin::auth

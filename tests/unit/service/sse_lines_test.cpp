@@ -120,6 +120,48 @@ TEST(SseLineSplitter, TokenLeavesAsSoonAsItsLineIsComplete) {
   EXPECT_EQ(splitter.buffered(), std::string("data: {\"cho").size());
 }
 
+TEST(SseLineSplitter, AnUnfinishedLinePastTheBoundEndsTheBody) {
+  SseLineSplitter splitter(1000);
+  std::vector<std::string> tokens;
+  const auto collect = [&](std::string&& t) { tokens.push_back(std::move(t)); };
+  // Lines up to the bound pass, also when they arrive in many pieces.
+  const std::string at_bound =
+      data_line('"' + std::string(1000 - data_line("\"\"", "").size(), 'a') + '"', "");
+  ASSERT_EQ(at_bound.size(), 1000u);
+  for (std::size_t i = 0; i < at_bound.size(); i += 100)
+    EXPECT_EQ(splitter.feed(at_bound.substr(i, 100), collect), SseLineSplitter::Step::kGoOn);
+  EXPECT_EQ(splitter.feed("\n", collect), SseLineSplitter::Step::kGoOn);
+  ASSERT_EQ(tokens.size(), 1u);
+
+  // A line that goes on past the bound: the complete lines before it still count.
+  SseLineSplitter::Step step = SseLineSplitter::Step::kGoOn;
+  std::size_t fed = 0;
+  step = splitter.feed(data_line(R"("ok")") + "data: ", collect);
+  while (step == SseLineSplitter::Step::kGoOn && fed < 100'000) {
+    step = splitter.feed(std::string(100, 'b'), collect);
+    fed += 100;
+    EXPECT_LE(splitter.buffered(), 1100u);
+  }
+  EXPECT_EQ(step, SseLineSplitter::Step::kLineTooLong);
+  EXPECT_LE(fed, 1000u);
+  EXPECT_EQ(tokens.back(), "ok");
+  EXPECT_EQ(splitter.buffered(), 0u);
+}
+
+TEST(SseLineSplitter, TheDefaultBoundIsAFewMiB) {
+  SseLineSplitter splitter;
+  const std::string block(1 << 20, 'c');
+  const auto ignore = [](std::string&&) {};
+  std::size_t fed = 0;
+  SseLineSplitter::Step step = splitter.feed("data: ", ignore);
+  while (step == SseLineSplitter::Step::kGoOn && fed < (64u << 20)) {
+    step = splitter.feed(block, ignore);
+    fed += block.size();
+  }
+  EXPECT_EQ(step, SseLineSplitter::Step::kLineTooLong);
+  EXPECT_EQ(fed, kMaxLineBytes);  // "data: " and 4 MiB: past the bound
+}
+
 TEST(Utf8Decoder, ContinuesCharactersAcrossPieces) {
   Utf8Decoder decoder;
   EXPECT_EQ(decoder.decode("caf\xC3"), "caf");
