@@ -29,7 +29,10 @@ add_test(NAME road.startup_shortcut
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
+add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
+
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
+                     road.single_instance
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine
 # busy with other desktops slows down a lot: it runs alone.
