@@ -69,7 +69,7 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
 
 void run() { run({}); }
 
-void run(std::function<void(const shell::AppHandle&)> on_started) {
+void run(std::function<void(const shell::AppHandle&)> on_started, std::optional<auth::Endpoints> endpoints) {
   // Two instances would fight over one shortcut and show two tray icons.
   auto instance = platform::single_instance::claim(config::kIdentifier);
   if (!instance && instance.error() == platform::single_instance::Refusal::kAlreadyRunning) {
@@ -81,7 +81,7 @@ void run(std::function<void(const shell::AppHandle&)> on_started) {
   shell::Builder builder;
   add_plugins(builder, on_global_shortcut);
 
-  if (auto states = manage_states(builder); !states) {
+  if (auto states = manage_states(builder, std::move(endpoints)); !states) {
     std::fprintf(stderr, "%s\n", states.error().c_str());
     std::exit(101);
   }
