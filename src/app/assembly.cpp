@@ -16,7 +16,8 @@ void add_plugins(shell::Builder& builder, shell::GlobalShortcutPlugin::Handler o
       .plugin(std::make_shared<shell::ProcessPlugin>());
 }
 
-std::expected<void, std::string> manage_states(shell::Builder& builder) {
+std::expected<void, std::string> manage_states(shell::Builder& builder,
+                                               std::optional<auth::Endpoints> endpoints) {
   builder.manage(std::make_shared<commands::StreamCancelFlag>())
       .manage(std::make_shared<commands::SuppressBlur>())
       .manage(std::make_shared<commands::TrayToggleInProgress>())
@@ -29,7 +30,8 @@ std::expected<void, std::string> manage_states(shell::Builder& builder) {
   if (!llm) return std::unexpected(llm.error());
   builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
   // Made after the streaming client, as the last of the ten.
-  builder.manage(std::make_shared<auth::AuthState>());
+  builder.manage(endpoints ? std::make_shared<auth::AuthState>(std::move(*endpoints))
+                           : std::make_shared<auth::AuthState>());
   // Not one of the ten: the lock that lets settings changes run one at a time.
   builder.manage(std::make_shared<commands::SettingsChangeLock>());
   return {};

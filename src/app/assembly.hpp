@@ -4,8 +4,10 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "auth/endpoints.hpp"
 #include "shell/app.hpp"
 #include "shell/global_shortcut.hpp"
 
@@ -15,7 +17,9 @@ namespace lexorin::app {
 void add_plugins(shell::Builder& builder, shell::GlobalShortcutPlugin::Handler on_shortcut);
 
 // Registers the ten states of start-up; the tray's Open item follows later in
-// the setup step. Fails only when the streaming client cannot be built.
-std::expected<void, std::string> manage_states(shell::Builder& builder);
+// the setup step. Fails only when the streaming client cannot be built. Sign-in
+// talks to the compiled-in endpoints unless a test program hands its own.
+std::expected<void, std::string> manage_states(shell::Builder& builder,
+                                               std::optional<auth::Endpoints> endpoints = std::nullopt);
 
 }  // namespace lexorin::app

@@ -61,10 +61,12 @@ std::optional<shell::PhysicalPosition> panel_position(const shell::Monitor& moni
 nlohmann::ordered_json to_json(const ShortcutTriggeredPayload& payload) {
   nlohmann::ordered_json j;
   j["error"] = payload.error ? nlohmann::ordered_json(*payload.error) : nlohmann::ordered_json(nullptr);
+  if (payload.from_tray) j["from_tray"] = true;
   return j;
 }
 
-void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionContext> context) {
+void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionContext> context,
+                Opening origin) {
   auto window = app.window(kPanelLabel);
   if (!window) return;
   if (auto visible = window->is_visible(); visible && *visible) return;
@@ -85,7 +87,8 @@ void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionCo
   if (context)
     app.emit("shortcut-triggered-with-text", commands::selection_context_to_json(*context));
   else
-    app.emit("shortcut-triggered", to_json(ShortcutTriggeredPayload{"unable-to-select-text"}));
+    app.emit("shortcut-triggered",
+             to_json(ShortcutTriggeredPayload{"unable-to-select-text", origin == Opening::kTray}));
 
   spawn_thread([app] { release_suppress_blur(app); });
 }

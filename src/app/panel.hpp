@@ -19,8 +19,13 @@ inline constexpr std::chrono::milliseconds kSuppressBlurFor{300};
 std::optional<shell::PhysicalPosition> panel_position(const shell::Monitor& monitor,
                                                       shell::PhysicalSize window);
 
+// Where an opening comes from. The tray's Open shows what is selected now: with
+// nothing selected the page must not fall back to the text of an earlier opening.
+enum class Opening { kShortcut, kTray };
+
 // On a worker thread, never the main thread.
-void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionContext> context);
+void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionContext> context,
+                Opening origin = Opening::kShortcut);
 
 // Clears SuppressBlur after its time, whatever happened meanwhile.
 void release_suppress_blur(shell::AppHandle app);
@@ -28,6 +33,7 @@ void release_suppress_blur(shell::AppHandle app);
 // The payload of "shortcut-triggered".
 struct ShortcutTriggeredPayload {
   std::optional<std::string> error;
+  bool from_tray = false;  // sent as "from_tray": true, and left out otherwise
 };
 nlohmann::ordered_json to_json(const ShortcutTriggeredPayload& payload);
 

@@ -14,6 +14,8 @@
 #include "app/setup.hpp"
 #include "app/shortcut.hpp"
 #include "app/store.hpp"
+#include "config/app_config.hpp"
+#include "platform/single_instance.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
 
@@ -67,11 +69,19 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
 
 void run() { run({}); }
 
-void run(std::function<void(const shell::AppHandle&)> on_started) {
+void run(std::function<void(const shell::AppHandle&)> on_started, std::optional<auth::Endpoints> endpoints) {
+  // Two instances would fight over one shortcut and show two tray icons.
+  auto instance = platform::single_instance::claim(config::kIdentifier);
+  if (!instance && instance.error() == platform::single_instance::Refusal::kAlreadyRunning) {
+    std::fprintf(stderr, "Lexorin is already running.\n");
+    std::exit(0);
+  }
+  if (!instance) std::fprintf(stderr, "[startup] no session bus: another Lexorin may be running\n");
+
   shell::Builder builder;
   add_plugins(builder, on_global_shortcut);
 
-  if (auto states = manage_states(builder); !states) {
+  if (auto states = manage_states(builder, std::move(endpoints)); !states) {
     std::fprintf(stderr, "%s\n", states.error().c_str());
     std::exit(101);
   }

@@ -63,7 +63,7 @@ void tray_open_thread(shell::AppHandle app) {
     ~Reset() { flag->store(false); }
   } reset{flag};
   auto context = capture::decide_tray_context(1, false);
-  app::show_panel(app, std::move(context));
+  app::show_panel(app, std::move(context), app::Opening::kTray);
 }
 
 void open_settings_window(const shell::AppHandle& app) {

@@ -62,7 +62,10 @@ runtime::Task<bool> AuthState::wait_for_startup(std::chrono::milliseconds bound)
   auto receiver = subscribe_startup_done();
   if (receiver.borrow()) co_return true;
   asio::steady_timer timer(co_await asio::this_coro::executor, bound);
-  co_await (receiver.wait_for([](bool done) { return done; }) || timer.async_wait(asio::use_awaitable));
+  auto done = receiver.wait_for([](bool done) { return done; });
+  auto expired = timer.async_wait(asio::use_awaitable);
+  auto race = std::move(done) || std::move(expired);
+  co_await std::move(race);
   co_return startup_is_done();
 }
 
@@ -179,7 +182,9 @@ runtime::Task<void> clear_login_cancel(AuthState& state, const LoginIdentityToke
 // --- silent refresh -------------------------------------------------------
 
 runtime::Task<std::expected<void, std::string>> AuthState::silent_refresh(shell::AppHandle app) {
-  co_return co_await silent_refresh(provider(app.runtime()), app_emitter(app));
+  Provider bound = provider(app.runtime());
+  Emitter emit = app_emitter(app);
+  co_return co_await silent_refresh(std::move(bound), std::move(emit));
 }
 
 runtime::Task<std::expected<void, std::string>> AuthState::silent_refresh(Provider provider, Emitter emit) {
@@ -249,7 +254,9 @@ runtime::Task<std::expected<void, std::string>> AuthState::refresh_and_apply(Pro
 
 runtime::Task<void> startup_silent_refresh(shell::AppHandle app) {
   auto& state = app.state<AuthState>();
-  co_await startup_silent_refresh(state, state.provider(app.runtime()), app_emitter(app));
+  Provider provider = state.provider(app.runtime());
+  Emitter emit = app_emitter(app);
+  co_await startup_silent_refresh(state, std::move(provider), std::move(emit));
 }
 
 runtime::Task<void> startup_silent_refresh(AuthState& state, Provider provider, Emitter emit) {

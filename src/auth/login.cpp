@@ -58,7 +58,8 @@ Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response
 }  // namespace
 
 runtime::Task<void> send_error_page(tcp::socket& connection, std::string_view message) {
-  co_await write_and_shut(connection, error_page_response(message));
+  std::string page = error_page_response(message);
+  co_await write_and_shut(connection, std::move(page));
 }
 
 std::string exchange_request_body(const Endpoints& endpoints, const std::string& code,
@@ -73,7 +74,8 @@ std::string exchange_request_body(const Endpoints& endpoints, const std::string&
 }
 
 runtime::Task<LoginResult> perform_login(CancelReceiver cancel, Provider provider) {
-  co_return co_await perform_login_with_open(std::move(cancel), system_opener(), std::move(provider));
+  Opener opener = system_opener();
+  co_return co_await perform_login_with_open(std::move(cancel), std::move(opener), std::move(provider));
 }
 
 namespace {
@@ -120,8 +122,11 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
   tcp::socket connection(executor);
   {
     asio::steady_timer limit(executor, kCallbackWait);
-    auto waited =
-        co_await (listener.async_accept(connection, kTuple) || limit.async_wait(kTuple) || cancel.changed());
+    auto accepted = listener.async_accept(connection, kTuple);
+    auto expired = limit.async_wait(kTuple);
+    auto cancelled = cancel.changed();
+    auto race = std::move(accepted) || std::move(expired) || std::move(cancelled);
+    auto waited = co_await std::move(race);
     if (waited.index() == 1)
       co_return std::unexpected("Login timed out — no callback received within 2 minutes");
     if (waited.index() == 2) co_return std::unexpected(kLoginCancelled);
@@ -134,8 +139,11 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
   std::size_t received = 0;
   {
     asio::steady_timer limit(executor, kCallbackReadLimit);
-    auto read = co_await (connection.async_read_some(asio::buffer(buffer), kTuple) ||
-                          limit.async_wait(kTuple) || cancel.changed());
+    auto arrived = connection.async_read_some(asio::buffer(buffer), kTuple);
+    auto expired = limit.async_wait(kTuple);
+    auto cancelled = cancel.changed();
+    auto race = std::move(arrived) || std::move(expired) || std::move(cancelled);
+    auto read = co_await std::move(race);
     if (read.index() == 1)
       co_return std::unexpected("Failed to read callback: no request within " +
                                 std::to_string(kCallbackReadLimit.count()) + " seconds");
@@ -150,7 +158,8 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
   if (!params) co_return std::unexpected(params.error());
 
   if (params->error) {
-    co_await write_and_shut(connection, provider_error_response());
+    std::string page = provider_error_response();
+    co_await write_and_shut(connection, std::move(page));
     listener.close(ec);
     closed_signal.fire();
     co_return std::unexpected("Login failed: " + *params->error + " — " +
@@ -185,7 +194,8 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
     co_await send_error_page(connection, exchange.page);
     co_return std::unexpected(exchange.result.error());
   }
-  co_await write_and_shut(connection, success_response(provider.endpoints));
+  std::string page = success_response(provider.endpoints);
+  co_await write_and_shut(connection, std::move(page));
   co_return std::move(*exchange.result);
 }
 

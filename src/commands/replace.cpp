@@ -1,5 +1,6 @@
 #include "commands/replace.hpp"
 
+#include <cstdio>
 #include <thread>
 
 namespace lexorin::commands {
@@ -19,10 +20,16 @@ runtime::Task<app::CommandResult> replace_in_source(app::Call call) {
   co_return app::Json(nullptr);
 }
 
-void paste_with(platform::PlatformBridge& bridge, const std::string& text) {
-  // The key press follows also when the write failed: the order is all the paste relies on.
-  (void)bridge.write_to_clipboard(text);
+bool paste_with(platform::PlatformBridge& bridge, const std::string& text) {
+  // Without the write the clipboard still holds something else: pasting it would
+  // put unrelated text in place of the user's selection.
+  if (auto written = bridge.write_to_clipboard(text); !written) {
+    std::fprintf(stderr, "[replace] clipboard write failed, nothing pasted: %s\n",
+                 written.error().display().c_str());
+    return false;
+  }
   (void)bridge.send_key_event(platform::kKeyV, platform::kFlagCommand);
+  return true;
 }
 
 void paste_pending_replacement(std::string text) {

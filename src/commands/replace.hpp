@@ -22,7 +22,8 @@ runtime::Task<app::CommandResult> replace_in_source(app::Call call);
 
 // The paste thread's body: wait, put the text on the clipboard, press Command+V.
 void paste_pending_replacement(std::string text);
-// The same through a given bridge; both results are ignored.
-void paste_with(platform::PlatformBridge& bridge, const std::string& text);
+// The same through a given bridge. No key is sent when the clipboard write failed
+// (answers false); the key press's own result is ignored.
+bool paste_with(platform::PlatformBridge& bridge, const std::string& text);
 
 }  // namespace lexorin::commands

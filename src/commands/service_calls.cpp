@@ -83,7 +83,8 @@ runtime::Task<CommandResult> get_actions_with(auth::AuthState& state, ServiceDep
   auto client = build_api_client();
   if (!client) co_return std::unexpected(client.error());
 
-  auto first = co_await fetch_on_pool(deps, *client, url, state.get_token());
+  auto token = state.get_token();
+  auto first = co_await fetch_on_pool(deps, *client, url, std::move(token));
   if (!first) co_return std::unexpected("Failed to fetch actions: " + first.error());
   // Any refusal, also a 302 elsewhere, is set aside in favour of the recovery.
   if (check_auth_response(first->head)) co_return action_list_answer(*first);
@@ -91,10 +92,11 @@ runtime::Task<CommandResult> get_actions_with(auth::AuthState& state, ServiceDep
   auto recovered = co_await check_auth_for_401(state, deps);
   if (!recovered) co_return std::unexpected(recovered.error());
 
-  auto retry = co_await fetch_on_pool(deps, *client, url, state.get_token());
+  auto fresh_token = state.get_token();
+  auto retry = co_await fetch_on_pool(deps, *client, url, std::move(fresh_token));
   if (!retry) co_return std::unexpected("Failed to fetch actions: " + retry.error());
-  auto screened =
-      co_await maybe_silent_refresh(check_auth_response(retry->head), state, deps.provider, deps.emit);
+  auto verdict = check_auth_response(retry->head);
+  auto screened = co_await maybe_silent_refresh(std::move(verdict), state, deps.provider, deps.emit);
   if (!screened) co_return std::unexpected(screened.error());
   co_return action_list_answer(*retry);
 }
@@ -107,8 +109,8 @@ runtime::Task<CommandResult> get_feature_flags_with(auth::AuthState& state, Serv
 
   auto answer = co_await fetch_on_pool(deps, *client, url, std::move(token));
   if (!answer) co_return std::unexpected("Failed to fetch feature flags: " + answer.error());
-  auto screened =
-      co_await maybe_silent_refresh(check_auth_response(answer->head), state, deps.provider, deps.emit);
+  auto verdict = check_auth_response(answer->head);
+  auto screened = co_await maybe_silent_refresh(std::move(verdict), state, deps.provider, deps.emit);
   if (!screened) co_return std::unexpected(screened.error());
   co_return flags_answer(*answer);
 }
@@ -133,11 +135,13 @@ runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::st
 }
 
 runtime::Task<CommandResult> get_actions(app::Call call) {
-  co_return co_await get_actions_with(call.app.state<auth::AuthState>(), service_deps(call.app));
+  ServiceDeps deps = service_deps(call.app);
+  co_return co_await get_actions_with(call.app.state<auth::AuthState>(), std::move(deps));
 }
 
 runtime::Task<CommandResult> get_feature_flags(app::Call call) {
-  co_return co_await get_feature_flags_with(call.app.state<auth::AuthState>(), service_deps(call.app));
+  ServiceDeps deps = service_deps(call.app);
+  co_return co_await get_feature_flags_with(call.app.state<auth::AuthState>(), std::move(deps));
 }
 
 runtime::Task<CommandResult> track_analytics_event(app::Call call) {

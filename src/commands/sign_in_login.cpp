@@ -48,7 +48,10 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
   if (earlier_closed) {
     auto closed = earlier_closed->subscribe();
     auto watcher = receiver;
-    auto waited = co_await (closed.wait_for([](bool v) { return v; }) || watcher.changed());
+    auto earlier_done = closed.wait_for([](bool v) { return v; });
+    auto newer_click = watcher.changed();
+    auto race = std::move(earlier_done) || std::move(newer_click);
+    auto waited = co_await std::move(race);
     if (waited.index() == 1) co_return superseded();
   }
 
@@ -61,9 +64,10 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
     auto slot = co_await state.login_task().lock();
     if (slot->generation > generation) co_return superseded();
     auto listener_closed = std::make_shared<runtime::WatchSender<bool>>(false);
-    mine = runtime::spawn_task(
-        co_await asio::this_coro::executor,
-        auth::perform_login_with_open(std::move(receiver), deps.opener, deps.provider, listener_closed));
+    auto executor = co_await asio::this_coro::executor;
+    auto attempt =
+        auth::perform_login_with_open(std::move(receiver), deps.opener, deps.provider, listener_closed);
+    mine = runtime::spawn_task(executor, std::move(attempt));
     *slot = auth::AuthState::TaskSlot{mine, generation, listener_closed};
   }
   auto outcome = co_await mine->join();
@@ -94,8 +98,8 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
 
 runtime::Task<shell::CommandResult> login(app::Call call) {
   auto& state = call.app.state<auth::AuthState>();
-  co_return co_await login_with(state, LoginDeps{state.provider(call.app.runtime()), auth::system_opener(),
-                                                 auth::app_emitter(call.app)});
+  LoginDeps deps{state.provider(call.app.runtime()), auth::system_opener(), auth::app_emitter(call.app)};
+  co_return co_await login_with(state, std::move(deps));
 }
 
 }  // namespace lexorin::commands

@@ -20,8 +20,9 @@ runtime::Task<std::expected<void, std::string>> maybe_silent_refresh(std::expect
 runtime::Task<std::expected<void, std::string>> maybe_silent_refresh(std::expected<void, std::string> outcome,
                                                                      auth::AuthState& state,
                                                                      shell::AppHandle app) {
-  co_return co_await maybe_silent_refresh(std::move(outcome), state, state.provider(app.runtime()),
-                                          auth::app_emitter(app));
+  auth::Provider provider = state.provider(app.runtime());
+  auth::Emitter emit = auth::app_emitter(app);
+  co_return co_await maybe_silent_refresh(std::move(outcome), state, std::move(provider), std::move(emit));
 }
 
 runtime::Task<shell::CommandResult> refresh_token_with(auth::AuthState& state, auth::Provider provider) {
@@ -37,7 +38,8 @@ runtime::Task<shell::CommandResult> refresh_token_with(auth::AuthState& state, a
 
 runtime::Task<shell::CommandResult> refresh_token(app::Call call) {
   auto& state = call.app.state<auth::AuthState>();
-  co_return co_await refresh_token_with(state, state.provider(call.app.runtime()));
+  auth::Provider provider = state.provider(call.app.runtime());
+  co_return co_await refresh_token_with(state, std::move(provider));
 }
 
 }  // namespace lexorin::commands

@@ -31,7 +31,8 @@ runtime::Task<shell::CommandResult> get_auth_status_with(auth::AuthState& state,
 
 runtime::Task<shell::CommandResult> get_auth_status(app::Call call) {
   auto& state = call.app.state<auth::AuthState>();
-  co_return co_await get_auth_status_with(state, state.provider(call.app.runtime()));
+  auth::Provider provider = state.provider(call.app.runtime());
+  co_return co_await get_auth_status_with(state, std::move(provider));
 }
 
 shell::CommandResult logout_with(auth::AuthState& state) {

@@ -54,10 +54,13 @@ Task<void> sleep_for(std::chrono::milliseconds ms);
 // Runs `callable` on `pool` (a blocking pool's executor) and resumes the
 // awaiting task on its own executor; no worker thread waits meanwhile.
 //
-// GCC 12 destroys a temporary that owns memory (a lambda with owning captures,
-// a string) twice when it stands in a co_await operand. Capture by reference,
-// or bind the callable to a named local first:
+// House rule for every co_await in this code: no temporary that owns memory
+// (a string, a std::function, a lambda with owning captures, a braced struct,
+// another awaitable) stands inside the operand. Bind it to a named local first
+// and pass the local; race awaitables only once each is a named local.
 //   auto job = [owned] {...};  co_await rt.spawn_blocking(std::move(job));
+// GCC 12 destroys such temporaries twice (we build with clang, but the sources
+// stay correct under either compiler).
 template <class Fn>
 auto run_on(asio::any_io_executor pool, Fn&& callable) -> Task<std::invoke_result_t<std::decay_t<Fn>&>> {
   using F = std::decay_t<Fn>;

@@ -76,7 +76,8 @@ class WatchReceiver {
           co_return true;
         }
         if (shared_->closed) co_return false;
-        wakeup = std::make_shared<detail::Wakeup>(co_await asio::this_coro::executor, 1);
+        auto executor = co_await asio::this_coro::executor;
+        wakeup = std::make_shared<detail::Wakeup>(executor, 1);
         // Waiters that lost a race (timed out, cancelled) leave expired entries behind.
         std::erase_if(shared_->waiters, [](const auto& w) { return w.expired(); });
         shared_->waiters.push_back(wakeup);

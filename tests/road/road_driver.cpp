@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/panel.hpp"
+#include "app/tray.hpp"
 #include "commands/states.hpp"
 #include "road_session.hpp"
 
@@ -87,6 +88,32 @@ TEST_F(Road, WithNothingSelectedThePanelSaysSo) {
   EXPECT_TRUE(eventually([] { return panel_visible(); }));
   EXPECT_EQ(app().state<commands::PendingHotkeyContext>().get(), std::nullopt);
   EXPECT_EQ(editor.text(), "nothing is selected here");
+}
+
+// The tray's Open after an opening on a word that was closed with Escape and deselected: the panel
+// shows what is selected now, not the word of the earlier opening.
+TEST_F(Road, OpenFromTheTrayShowsWhatIsSelectedNow) {
+  Editor& editor = road::editor();
+  ASSERT_TRUE(editor.hold("pick this word", std::pair{5, 9}));
+  xdotool("key ctrl+shift+e");
+  ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
+  ASSERT_TRUE(
+      eventually([] { return page("return document.querySelector('textarea')?.value;") == "this"; }, 20s));
+  std::this_thread::sleep_for(500ms);
+  xdotool("key Escape");
+  ASSERT_TRUE(eventually([] { return !panel_visible(); }, 15s));
+
+  ASSERT_TRUE(editor.hold("pick this word", std::nullopt));
+  clear_events();
+  tray::on_tray_menu_event(app(), tray::kOpenItem);
+  ASSERT_TRUE(eventually([] { return panel_visible(); }));
+  const Json recorded = wait_events(1);
+  ASSERT_GE(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0]["event"], "shortcut-triggered") << recorded.dump();
+  EXPECT_EQ(app().state<commands::PendingHotkeyContext>().get(), std::nullopt);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(page("return document.querySelector('textarea')?.value ?? null;"), "")
+      << page("return document.body.innerText;");
 }
 
 // Opens the panel from the editor's selection and waits past the opening's 300 ms shield.

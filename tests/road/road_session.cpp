@@ -180,12 +180,14 @@ void Road::SetUp() {
   clear_events();
 }
 
-void run_tests(const std::string& editor_program) {
+void run_tests(const std::string& editor_program, std::optional<auth::Endpoints> endpoints) {
   g_editor_program = editor_program;
-  app::run([](const shell::AppHandle& handle) {
-    g_app = handle;
-    std::thread([handle] { handle.exit(RUN_ALL_TESTS() == 0 ? 0 : 1); }).detach();
-  });
+  app::run(
+      [](const shell::AppHandle& handle) {
+        g_app = handle;
+        std::thread([handle] { handle.exit(RUN_ALL_TESTS() == 0 ? 0 : 1); }).detach();
+      },
+      std::move(endpoints));
   std::abort();  // app::run ends the process itself
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "auth/endpoints.hpp"
 #include "shell/app.hpp"
 #include "shell/window.hpp"
 
@@ -85,6 +86,8 @@ class Road : public ::testing::Test {
 };
 
 // Runs the application and, once its setup step ended, the tests; exits with their outcome.
-[[noreturn]] void run_tests(const std::string& editor_program);
+// Sign-in goes to `endpoints` when given.
+[[noreturn]] void run_tests(const std::string& editor_program,
+                            std::optional<auth::Endpoints> endpoints = std::nullopt);
 
 }  // namespace lexorin::road

@@ -24,6 +24,13 @@ target_link_libraries(road_run_and_replace PRIVATE road_session devservice_lib)
 add_test(NAME road.run_and_replace
          COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_run_and_replace> $<TARGET_FILE:road-editor>)
 
+# Sign In clicked in the panel, and every command of the table once, through the real dispatcher,
+# against the fake identity provider and a service that refuses calls without its token.
+add_executable(road_sign_in_and_commands ${ROAD_DIR}/sign_in_and_commands.cpp ${LEXORIN_ASSET_SOURCES})
+target_link_libraries(road_sign_in_and_commands PRIVATE road_session devservice_lib)
+add_test(NAME road.sign_in_and_commands
+         COMMAND ${WITH_DESKTOP} --keyring $<TARGET_FILE:road_sign_in_and_commands> $<TARGET_FILE:road-editor>)
+
 add_test(NAME road.startup_shortcut
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
 
@@ -36,9 +43,14 @@ add_test(NAME road.settings_window
 set_tests_properties(road.settings_window PROPERTIES
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/settings-window")
 
+add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
+
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     road.settings_window PROPERTIES LABELS "road;desktop" TIMEOUT 180)
+                     road.single_instance road.sign_in_and_commands road.settings_window
+                     PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine
 # busy with other desktops slows down a lot: it runs alone.
-set_tests_properties(road.shortcut_to_paste road.run_and_replace road.settings_window
+set_tests_properties(road.shortcut_to_paste road.run_and_replace road.sign_in_and_commands road.settings_window
                      PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
+# Sign-in binds the fixed callback port.
+set_tests_properties(road.sign_in_and_commands PROPERTIES RESOURCE_LOCK lexorin_callback_port)

@@ -140,12 +140,17 @@ class RecordingBridge final : public platform::PlatformBridge {
 };
 
 TEST(ReplaceRoad, PasteWritesTheClipboardThenPressesCommandV) {
-  for (bool fails : {false, true}) {
+  struct Row {
+    bool fails;
+    std::vector<std::string> calls;
+  };
+  for (const Row& row : {Row{false, {"clipboard better text", "key 9 1048576"}},
+                         // A failed write leaves the earlier clipboard: no Command+V pastes it.
+                         Row{true, {"clipboard better text"}}}) {
     RecordingBridge bridge;
-    bridge.clipboard_fails = fails;
-    commands::paste_with(bridge, "better text");
-    // Command+V follows even when the write failed.
-    EXPECT_EQ(bridge.calls, (std::vector<std::string>{"clipboard better text", "key 9 1048576"})) << fails;
+    bridge.clipboard_fails = row.fails;
+    EXPECT_EQ(commands::paste_with(bridge, "better text"), !row.fails);
+    EXPECT_EQ(bridge.calls, row.calls) << row.fails;
   }
 }
 

@@ -45,6 +45,9 @@ TEST(ShortcutTriggeredPayload, WritesTheErrorKeyAlways) {
   EXPECT_EQ(to_json(ShortcutTriggeredPayload{"unable-to-select-text"}).dump(),
             R"({"error":"unable-to-select-text"})");
   EXPECT_EQ(to_json(ShortcutTriggeredPayload{}).dump(), R"({"error":null})");
+  // Only the tray's Open marks itself; the shortcut's payload keeps the form above.
+  EXPECT_EQ(to_json(ShortcutTriggeredPayload{"unable-to-select-text", true}).dump(),
+            R"({"error":"unable-to-select-text","from_tray":true})");
 }
 
 }  // namespace

@@ -224,6 +224,10 @@ bool Identity::refresh_token_valid(const std::string& token) const {
   std::lock_guard lock(mutex_);
   return refresh_tokens_.contains(token);
 }
+bool Identity::access_token_valid(const std::string& token) const {
+  std::lock_guard lock(mutex_);
+  return access_tokens_.contains(token);
+}
 std::vector<std::string> Identity::token_request_bodies() const {
   std::lock_guard lock(mutex_);
   return token_bodies_;

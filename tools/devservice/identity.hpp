@@ -45,6 +45,8 @@ class Identity {
   // Refresh tokens the provider accepts; tests seed one to simulate an earlier sign-in.
   void add_refresh_token(const std::string& token);
   bool refresh_token_valid(const std::string& token) const;
+  // Whether the token endpoint issued this access token.
+  bool access_token_valid(const std::string& token) const;
   std::vector<std::string> token_request_bodies() const;
   int authorize_count() const;
   std::string last_authorize_error() const;

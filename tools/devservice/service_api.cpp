@@ -34,6 +34,11 @@ void ServiceApi::require_token(std::optional<std::string> token) {
   token_ = std::move(token);
 }
 
+void ServiceApi::require_token_where(std::function<bool(const std::string& token)> accepted) {
+  std::lock_guard lock(mutex_);
+  accepted_ = std::move(accepted);
+}
+
 void ServiceApi::release() {
   std::lock_guard lock(mutex_);
   ++permits_;
@@ -125,7 +130,10 @@ void ServiceApi::install(httplib::Server& server) {
   const auto wait = [this] { return wait_release(); };
   const auto authorised = [this](const httplib::Request& req) {
     std::lock_guard lock(mutex_);
-    return !token_ || header(req, "Authorization") == "Bearer " + *token_;
+    const auto authorization = header(req, "Authorization");
+    if (accepted_)
+      return authorization && authorization->starts_with("Bearer ") && accepted_(authorization->substr(7));
+    return !token_ || authorization == "Bearer " + *token_;
   };
   const auto answer = [this, wait](const std::string& path, const Reply& fallback, httplib::Response& res) {
     const Reply reply = next_reply(path).value_or(fallback);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,8 @@ class ServiceApi {
   // When set, every call but the analytics post must carry "Bearer <token>",
   // or it gets 401.
   void require_token(std::optional<std::string> token);
+  // The same with a judge of the token, e.g. the identity provider's own list.
+  void require_token_where(std::function<bool(const std::string& token)> accepted);
   // Ends every wait of `wait_for_release` and `stall_before_head`.
   void release();
   // Ends every wait for good (before the server stops).
@@ -76,6 +79,7 @@ class ServiceApi {
   std::map<std::string, std::size_t> served_;
   std::vector<Received> received_;
   std::optional<std::string> token_;
+  std::function<bool(const std::string&)> accepted_;
   std::size_t permits_ = 0;
   bool shut_down_ = false;
 };

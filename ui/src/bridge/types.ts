@@ -20,6 +20,8 @@ export interface SelectionContext {
 
 export interface ShortcutTriggeredPayload {
   error: string | null;
+  /** Set by the tray's Open: the panel shows what is selected now, never an earlier opening's text. */
+  from_tray?: boolean;
 }
 
 export interface ActionInfo {

@@ -323,6 +323,27 @@ describe("PanelApp last text", () => {
   });
 });
 
+describe("PanelApp opened from the tray", () => {
+  it("shows what is selected now: nothing, not the last text", async () => {
+    await mountPanel();
+    await openWithContext();
+    body!.currentTextRef.current = "earlier word";
+    await act(() => body!.onDismiss("escape"));
+    act(() => shell.emit("shortcut-triggered", { error: "unable-to-select-text", from_tray: true }));
+    await waitFor(() => expect(isOpen()).toBe(true));
+    expect(body?.selectionCtx).toEqual({ text: "", editable: false });
+    expect(body?.currentTextRef.current).toBe("");
+    await settle();
+    expect(tracked("panel_opened").at(-1)?.[1]).toMatchObject({ text_length: 0, capture_method: "none" });
+
+    // The shortcut's next opening without a selection still offers the text the user left.
+    body!.currentTextRef.current = "kept by the user";
+    await act(() => body!.onDismiss("escape"));
+    await openWithoutSelection();
+    expect(body?.selectionCtx).toEqual({ text: "kept by the user", editable: false });
+  });
+});
+
 describe("PanelApp keep window", () => {
   it("keeps the panel through focus loss and Dismiss while on", async () => {
     await mountPanel();

@@ -99,7 +99,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
 
   useNativeEvent("shortcut-triggered", (payload) => {
     if (payload?.error) trackShortcutFailed(payload.error);
-    const lastText = lastTextRef.current;
+    const lastText = payload?.from_tray ? "" : lastTextRef.current;
     openWith({ text: lastText, editable: false });
     trackOpenedWithoutSelection(lastText);
   });

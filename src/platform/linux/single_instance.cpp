@@ -1,0 +1,55 @@
+#include "platform/single_instance.hpp"
+
+#include <gio/gio.h>
+
+#include <utility>
+
+namespace lexorin::platform::single_instance {
+
+namespace {
+
+// RequestName's flag and answers (the D-Bus specification's numbers).
+constexpr guint32 kDoNotQueue = 4;
+constexpr guint32 kPrimaryOwner = 1;
+constexpr guint32 kAlreadyOwner = 4;
+// The bus daemon answers at once; the bound keeps a wedged bus from stalling the start.
+constexpr int kCallTimeoutMs = 2000;
+
+struct Unref {
+  void operator()(GDBusConnection* c) const { g_object_unref(c); }
+  void operator()(GVariant* v) const { g_variant_unref(v); }
+  void operator()(GError* e) const { g_error_free(e); }
+};
+
+}  // namespace
+
+SessionName::SessionName(GDBusConnection* bus) : bus_(bus) {}
+SessionName::~SessionName() {
+  if (bus_) g_object_unref(bus_);
+}
+SessionName::SessionName(SessionName&& other) noexcept : bus_(std::exchange(other.bus_, nullptr)) {}
+SessionName& SessionName::operator=(SessionName&& other) noexcept {
+  std::swap(bus_, other.bus_);
+  return *this;
+}
+
+std::expected<SessionName, Refusal> claim(const std::string& identifier) {
+  GError* raw = nullptr;
+  std::unique_ptr<GDBusConnection, Unref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  std::unique_ptr<GError, Unref> error(raw);
+  if (!bus) return std::unexpected(Refusal::kNoSessionBus);
+  raw = nullptr;
+  std::unique_ptr<GVariant, Unref> reply(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", identifier.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+      kCallTimeoutMs, nullptr, &raw));
+  error.reset(raw);
+  if (!reply) return std::unexpected(Refusal::kNoSessionBus);
+  guint32 answer = 0;
+  g_variant_get(reply.get(), "(u)", &answer);
+  if (answer != kPrimaryOwner && answer != kAlreadyOwner) return std::unexpected(Refusal::kAlreadyRunning);
+  // The name lives as long as this connection: the shared session connection, kept by the holder.
+  return SessionName(bus.release());
+}
+
+}  // namespace lexorin::platform::single_instance

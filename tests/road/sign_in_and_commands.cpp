@@ -1,0 +1,235 @@
+// The running application's own dispatcher, reached from its panel page:
+// Sign In clicked in the panel against a service that refuses the action list
+// with 401 and the fake identity provider, and every command of the command
+// table called once. Run under tests/support/with-desktop --keyring: the
+// "browser" installed here and the keychain belong to that run only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/command.hpp"
+#include "app/store.hpp"
+#include "auth/auth_state.hpp"
+#include "auth/endpoints.hpp"
+#include "identity.hpp"
+#include "road_session.hpp"
+#include "server.hpp"
+#include "service_api.hpp"
+#include "shell/page_script.hpp"
+#include "shell/store.hpp"
+
+namespace lexorin::road {
+namespace {
+
+namespace fs = std::filesystem;
+
+::devservice::Identity* g_idp = nullptr;
+devservice::ServiceApi* g_service = nullptr;
+fs::path g_browser;  // what the recording browser leaves behind
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The session's default browser for http: records each URL it is given and
+// follows it like a tab, redirects included, down to the last page.
+void install_recording_browser() {
+  const fs::path data = std::getenv("XDG_DATA_HOME");
+  const fs::path config = std::getenv("XDG_CONFIG_HOME");
+  g_browser = fs::path(std::getenv("HOME")) / "recording-browser";
+  fs::create_directories(data / "applications");
+  fs::create_directories(config);
+  fs::create_directories(g_browser);
+  const fs::path script = g_browser / "open.sh";
+  const std::string out = g_browser.string();
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "printf '%s\\n' \"$1\" >>" << out << "/opened\n"
+                        << "exec timeout 60 curl -sS -L --max-redirs 10 -o " << out << "/page.html \"$1\" 2>>"
+                        << out << "/curl.log\n";
+  fs::permissions(script, fs::perms::owner_all);
+  std::ofstream(data / "applications/lexorin-road-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Road browser\nExec=" << script.string()
+      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
+  std::ofstream(config / "mimeapps.list") << "[Default Applications]\n"
+                                          << "x-scheme-handler/http=lexorin-road-browser.desktop\n"
+                                          << "x-scheme-handler/https=lexorin-road-browser.desktop\n";
+}
+
+// A real pointer click in the middle of the page element `selector`.
+void click_in_panel(const std::string& selector) {
+  const Json centre = page("const r = document.querySelector(" + Json(selector).dump() +
+                           ").getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2, window.devicePixelRatio];");
+  ASSERT_TRUE(centre.is_array() && centre.size() == 3) << centre.dump();
+  const auto origin = panel().outer_position();
+  ASSERT_TRUE(origin.has_value());
+  const double scale = centre[2].get<double>();
+  const int x = origin->x + static_cast<int>(centre[0].get<double>() * scale);
+  const int y = origin->y + static_cast<int>(centre[1].get<double>() * scale);
+  xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+constexpr const char* kSignInButton = "[data-testid='sign-in'] button";
+
+TEST_F(Road, SignInFromThePanelEndsSignedInWithTheFollowUpRun) {
+  ASSERT_TRUE(editor().hold("please sign me in", std::pair{7, 17}));
+  xdotool("key ctrl+shift+e");
+  ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
+  // The service refused the action list and nobody is signed in: the panel asks for a sign-in.
+  ASSERT_TRUE(eventually(
+      [] { return page(std::string("return !!document.querySelector(\"") + kSignInButton + "\");") == true; },
+      20s))
+      << page("return document.body.innerText;");
+  const auto refused = g_service->received("/v1/actions");
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.front().authorization, std::nullopt);
+  // Past the opening's 300 ms shield, as a person reading the prompt would be.
+  std::this_thread::sleep_for(500ms);
+
+  clear_events();
+  ASSERT_NO_FATAL_FAILURE(click_in_panel(kSignInButton));
+
+  // The follow-up run: the action list, fetched again with the new token, replaces the prompt.
+  EXPECT_TRUE(eventually(
+      [] {
+        return page(
+                   "const first = document.querySelector('button[data-action-id]');"
+                   "return [!!document.querySelector(\"[data-testid='sign-in']\"), first && "
+                   "first.dataset.actionId];") == Json::array({false, "upper"});
+      },
+      30s))
+      << page("return document.body.innerText;") << "\nbrowser: " << read_file(g_browser / "curl.log");
+
+  const auto token = app().state<auth::AuthState>().get_token();
+  ASSERT_TRUE(token.has_value());
+  EXPECT_TRUE(g_idp->access_token_valid(*token));
+  EXPECT_EQ(g_idp->authenticated_count(), 1);
+  const auto asked = g_service->received("/v1/actions");
+  ASSERT_GT(asked.size(), refused.size());
+  EXPECT_EQ(asked.back().authorization, "Bearer " + *token);
+
+  // One browser visit, from the authorize URL down to the web site's confirmation page.
+  const std::string opened = read_file(g_browser / "opened");
+  EXPECT_TRUE(opened.starts_with(app().state<auth::AuthState>().endpoints().authorize_endpoint() + "?"))
+      << opened;
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+  EXPECT_TRUE(eventually([] {
+    return read_file(g_browser / "page.html").find("You are signed in") != std::string::npos;
+  })) << read_file(g_browser / "page.html")
+      << read_file(g_browser / "curl.log");
+
+  bool auth_changed = false;
+  for (const auto& e : events()) auth_changed |= e["event"] == "auth-changed";
+  EXPECT_TRUE(auth_changed) << events().dump();
+}
+
+// Valid arguments for every command. A command added to the table fails this test
+// until it is listed here.
+const std::map<std::string, Json>& command_arguments() {
+  static const std::map<std::string, Json> arguments{
+      {"get_settings", Json::object()},
+      {"update_settings", {{"key", "appearance"}, {"value", "system"}}},
+      {"open_settings", Json::object()},
+      {"hide_app", Json::object()},
+      {"set_keep_window", {{"keep", false}}},
+      {"replace_in_source", {{"text", "replacement"}}},
+      {"consume_pending_context", Json::object()},
+      {"get_selected_text", Json::object()},
+      {"get_selected_text_context", Json::object()},
+      {"check_accessibility_permission", Json::object()},
+      {"request_accessibility_permission", Json::object()},
+      {"get_cursor_position", Json::object()},
+      {"login", Json::object()},
+      {"refresh_token", Json::object()},
+      {"get_auth_status", Json::object()},
+      {"logout", Json::object()},
+      {"get_actions", Json::object()},
+      {"stream_llm_action",
+       {{"text", "every command"}, {"action", "upper"}, {"requestId", "road-every-command"}}},
+      {"cancel_llm_stream", {{"requestId", "road-every-command"}}},
+      {"get_feature_flags", Json::object()},
+      {"track_analytics_event", {{"event", "road_every_command"}}},
+      // The test service speaks plain http, so the updater refuses it before any request.
+      {"check_for_updates", Json::object()},
+  };
+  return arguments;
+}
+
+TEST_F(Road, EveryCommandOfTheTableAnswersThroughTheDispatcher) {
+  const auto& arguments = command_arguments();
+  std::set<std::string> in_table;
+  for (const app::Command& command : app::command_table()) {
+    const std::string name(command.name);
+    in_table.insert(name);
+    const auto args = arguments.find(name);
+    if (args == arguments.end()) {
+      ADD_FAILURE() << "no arguments listed for the command \"" << name << "\"";
+      continue;
+    }
+    // The page's own call, answered as it sees it; only that an answer comes is checked.
+    const auto reply = shell::evaluate_in_page(
+        panel(),
+        "return JSON.parse(await window.__LEXORIN__.post(JSON.stringify({cmd: " + Json(name).dump() +
+            ", args: " + args->second.dump() + "})));",
+        60s);
+    ASSERT_TRUE(reply.has_value()) << name << ": " << reply.error();
+    EXPECT_TRUE(reply->is_object() && (reply->contains("ok") || reply->contains("err")))
+        << name << ": " << reply->dump();
+  }
+  for (const auto& [name, args] : arguments)
+    EXPECT_TRUE(in_table.contains(name)) << name << " is not a command";
+}
+
+}  // namespace
+}  // namespace lexorin::road
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: road-sign-in-and-commands <road-editor>\n");
+    return 2;
+  }
+  // The default browser and the settings are replaced for the private desktop's run only.
+  const char* in_desktop = std::getenv("LEXORIN_IN_DESKTOP");
+  if (in_desktop == nullptr || std::string(in_desktop) != "1") {
+    std::fprintf(stderr, "run under tests/support/with-desktop --keyring\n");
+    return 2;
+  }
+  lexorin::road::install_recording_browser();
+
+  // The identity provider and the service on one server, living as long as the process.
+  auto* server = new ::devservice::Server();
+  auto* idp = new ::devservice::Identity(::devservice::IdentityOptions{});
+  idp->install(server->http(), server->base());
+  auto* service = new lexorin::devservice::ServiceApi();
+  service->install(server->http());
+  // Without a token the provider issued, every call is refused with 401.
+  service->require_token_where([idp](const std::string& token) { return idp->access_token_valid(token); });
+  server->start();
+  lexorin::road::g_idp = idp;
+  lexorin::road::g_service = service;
+
+  lexorin::shell::StoreCollection stores(lexorin::shell::app_data_dir("app.lexorin.main"));
+  auto settings = lexorin::store::AppSettings::default_settings();
+  settings.api_host = server->base();
+  if (auto saved = lexorin::store::save_settings(stores, settings); !saved) {
+    std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
+    return 1;
+  }
+  lexorin::auth::Endpoints endpoints = lexorin::auth::compiled_endpoints();
+  endpoints.identity_provider = server->base();
+  endpoints.web_site = server->base();
+  lexorin::road::run_tests(argv[1], std::move(endpoints));
+}
