@@ -143,6 +143,13 @@ void detach_main_thread();
 // runs the calls queued for it so far.
 void serve_main_thread_calls();
 
+// Where a claim of a selection by this process goes: a claim of PRIMARY goes to the
+// application's own selection `kPrivateSelection`, every other one stays (primary_selection.cpp).
+inline constexpr const char* kPrivateSelection = "_LEXORIN_SELECTION";
+GtkClipboard* claimed_selection(GtkClipboard* clipboard);
+// Whether claims of PRIMARY are redirected; referencing it also keeps the redirection linked in.
+bool primary_selection_kept();
+
 // The JSON text for the page: never throws on invalid UTF-8.
 std::string to_json_text(const Json& value);
 

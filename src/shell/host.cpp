@@ -1,6 +1,8 @@
 // Creation of the GTK windows with their web views, and their events.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdio>
+
 #include "shell/core.hpp"
 
 namespace lexorin::shell {
@@ -135,6 +137,10 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   if (def.label.empty()) return std::unexpected(std::string("a window needs a label"));
   if (find(def.label) != nullptr)
     return std::unexpected("a window with the label `" + def.label + "` already exists");
+
+  // A selection in a page must never take the source application's selection away.
+  if (!primary_selection_kept())
+    std::fprintf(stderr, "[shell] text selected in a window may clear other applications' selection\n");
 
   auto native = std::make_unique<NativeWindow>();
   native->label = def.label;
