@@ -145,6 +145,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   auto native = std::make_unique<NativeWindow>();
   native->label = def.label;
   native->resizable = def.resizable;
+  if (def.transparent) native->card = def.card;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   native->window = GTK_WINDOW(window);
@@ -199,10 +200,12 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   connect(window, "destroy", on_destroy, core, def.label);
   connect(window, "notify::scale-factor", on_scale, core, def.label);
 
+  install_card_shape(core->host, *native);
+
   gtk_widget_realize(window);
   webkit_web_view_load_uri(native->view, page_uri(def.url).c_str());
   windows_[def.label] = std::move(native);
-  if (def.visible) gtk_widget_show(window);
+  if (def.visible) show_window(core->host, *windows_[def.label]);
   return {};
 }
 

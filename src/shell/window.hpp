@@ -80,6 +80,13 @@ class Window {
   std::string label_;
 };
 
+// Where a transparent window's page draws its one rounded card, in logical pixels: the card's
+// distance from every window edge and its corner radius.
+struct CardShape {
+  double inset = 0;
+  double radius = 0;
+};
+
 // What a new window is made from.
 struct WindowDefinition {
   std::string label;
@@ -97,6 +104,9 @@ struct WindowDefinition {
   bool focused = true;
   // A close request hides the window instead: it lives until the application ends.
   bool hide_on_close = false;
+  // Without a compositing manager a transparent window's clear areas show black: a window with a
+  // card is then cut to the card and shown only once its page has painted.
+  std::optional<CardShape> card;
 };
 
 enum class WindowEventKind {
