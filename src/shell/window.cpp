@@ -180,6 +180,18 @@ WindowResult<double> Window::scale_factor() const {
       label_, [](NativeWindow& w) -> WindowResult<double> { return static_cast<double>(scale_of(w)); });
 }
 
+WindowResult<PhysicalPosition> Window::cursor_position() const {
+  return host_->with<PhysicalPosition>(label_, [](NativeWindow& w) -> WindowResult<PhysicalPosition> {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w.window)));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return std::unexpected(std::string("no pointer"));
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    const int scale = scale_of(w);
+    return PhysicalPosition{x * scale, y * scale};
+  });
+}
+
 WindowResult<std::optional<Monitor>> Window::current_monitor() const {
   return host_->with<std::optional<Monitor>>(label_,
                                              [](NativeWindow& w) -> WindowResult<std::optional<Monitor>> {

@@ -68,6 +68,9 @@ class Window {
   WindowResult<PhysicalPosition> outer_position() const;
   WindowResult<PhysicalSize> outer_size() const;
   WindowResult<double> scale_factor() const;
+  // Where the pointer is now on the screen, in physical pixels: read from the X server at the call,
+  // never from events that may predate a move of this window.
+  WindowResult<PhysicalPosition> cursor_position() const;
   WindowResult<std::optional<Monitor>> current_monitor() const;
   WindowResult<std::optional<Monitor>> primary_monitor() const;
   WindowResult<std::vector<Monitor>> available_monitors() const;
