@@ -78,11 +78,20 @@ awk -v b="$(brightness after "200x100+$((X + 200))+$((Y + 100))")" 'BEGIN { exit
   fail "the card is dark"
 echo "ok   the card is drawn up to its edges"
 
-# 2. No screenshot while opening shows the card's middle dark: it is either the backdrop or the card.
+# 2. No dark box while opening: where the card will be, the screenshots show the backdrop, then the
+#    card. Without a compositor a window's newly shown pixels are black until it paints them, which a
+#    loaded machine can stretch to the length of one screenshot; the fault was a box that stayed for
+#    about 0.3 s, over several screenshots in a row.
+dark_before=0
 for ((i = 0; i < n; i++)); do
   [ -f "$work/opening-$i.png" ] || continue
   b=$(convert "$work/opening-$i.png" -colorspace Gray -format "%[fx:mean]" info:)
-  awk -v b="$b" 'BEGIN { exit !(b > 0.2) }' || { cp "$work/opening-$i.png" "$work/flash.png"; fail "a dark box showed while the panel opened (screenshot $i, brightness $b)"; }
+  if awk -v b="$b" 'BEGIN { exit !(b < 0.2) }'; then
+    [ "$dark_before" = 1 ] && { cp "$work/opening-$i.png" "$work/flash.png"; fail "a dark box showed while the panel opened (screenshots $((i - 1)) and $i)"; }
+    dark_before=1
+  else
+    dark_before=0
+  fi
 done
 echo "ok   no dark box while opening"
 
