@@ -21,6 +21,9 @@ struct PanelWindow {
   static constexpr bool kAlwaysOnTop = true;
   static constexpr bool kSkipTaskbar = true;
   static constexpr bool kShadow = false;
+  // Where the page draws its card: 20 px in from every edge, corners rounded by 14 px.
+  static constexpr double kCardInset = 20;
+  static constexpr double kCardRadius = 14;
 };
 
 }  // namespace lexorin::config

@@ -1,8 +1,12 @@
 #include "app/tray.hpp"
 
+#include <cstdio>
+
 #include "app/panel.hpp"
 #include "app/threads.hpp"
 #include "app/tray_icon.hpp"
+#include "auth/endpoints.hpp"
+#include "auth/login.hpp"
 #include "capture/decide_tray_context.hpp"
 #include "commands/states.hpp"
 
@@ -15,6 +19,8 @@ std::expected<std::shared_ptr<shell::TrayMenuItem>, std::string> setup_tray(cons
   shell::TrayDefinition definition{
       .id = app.package().identifier.empty() ? std::string("lexorin") : app.package().identifier,
       .icon = std::move(*icon),
+      .symbolic_svg = std::string(tray_icon_symbolic_svg()),
+      .icon_name = "lexorin",
       .icon_as_template = true,
       .tooltip = "Lexorin",
       .menu =
@@ -51,9 +57,18 @@ void on_tray_menu_event(const shell::AppHandle& app, const std::string& id) {
     app::spawn_thread([app] { tray_open_thread(app); });
   } else if (id == kCheckForUpdatesItem) {
     app.emit("check-for-updates", nullptr);
+  } else if (id == kHelpItem) {
+    // Starting the browser may take a moment: the menu handler never waits for it.
+    app::spawn_thread([] {
+      const std::string url = help_url();
+      if (auto opened = auth::system_opener()(url); !opened)
+        std::fprintf(stderr, "[tray] could not open %s: %s\n", url.c_str(), opened.error().c_str());
+    });
   }
-  // "help" and anything else: nothing.
+  // Anything else: nothing.
 }
+
+std::string help_url() { return auth::compiled_endpoints().web_site + "/help"; }
 
 void tray_open_thread(shell::AppHandle app) {
   auto flag = app.state<commands::TrayToggleInProgress>().flag;

@@ -26,6 +26,9 @@ void on_tray_menu_event(const shell::AppHandle& app, const std::string& id);
 // The body of the thread started by the Open item.
 void tray_open_thread(shell::AppHandle app);
 
+// The web site's help page, which the Help item opens in the default browser.
+std::string help_url();
+
 // Brings the one settings window to the front, creating it when there is none. Never fails.
 void open_settings_window(const shell::AppHandle& app);
 

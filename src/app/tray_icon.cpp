@@ -1,5 +1,5 @@
 // The tray picture: the Lexorin mark (a ring, an "L" and a spark), 44 by 44 RGBA,
-// one near-black colour on transparent, used as a template image.
+// one near-black colour on transparent, used as a template image; and its symbolic form.
 #include "app/tray_icon.hpp"
 
 namespace lexorin::tray {
@@ -48,5 +48,15 @@ constexpr std::uint8_t kPng[] = {
 }  // namespace
 
 std::span<const std::uint8_t> tray_icon_png() { return kPng; }
+
+// The same mark as a symbolic icon: one colour, which the tray host replaces with its panel's.
+std::string_view tray_icon_symbolic_svg() {
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">
+  <path fill="#2e3436" d="M8 1a7 7 0 1 0 0 14A7 7 0 0 0 8 1zm0 1.5a5.5 5.5 0 1 1 0 11 5.5 5.5 0 0 1 0-11z"/>
+  <path fill="#2e3436" d="M6 4.5h1.5v5.25H10.5v1.5H6z"/>
+  <path fill="#2e3436" d="M11.25 3.25l.5 1.25 1.25.5-1.25.5-.5 1.25-.5-1.25-1.25-.5 1.25-.5z"/>
+</svg>
+)";
+}
 
 }  // namespace lexorin::tray

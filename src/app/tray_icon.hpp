@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace lexorin::tray {
 
 std::span<const std::uint8_t> tray_icon_png();
+std::string_view tray_icon_symbolic_svg();
 
 }  // namespace lexorin::tray

@@ -56,6 +56,11 @@ struct NativeWindow {
   WebKitWebView* view = nullptr;
   GRef<WebKitUserContentManager> content;
   bool resizable = true;
+  std::optional<CardShape> card;
+  // While a card window waits for its page's first paint after a show (card_window.cpp).
+  bool revealing = false;
+  unsigned reveal_generation = 0;
+  int reveal_x = 0, reveal_y = 0;
   PhysicalPosition last_position;
   PhysicalSize last_size;
   bool destroyed = false;
@@ -142,6 +147,21 @@ void detach_main_thread();
 // On the main thread while it waits for a thread that may itself be waiting for the main thread:
 // runs the calls queued for it so far.
 void serve_main_thread_calls();
+
+// Card windows (card_window.cpp), main thread: follows the window's size and the screen's
+// compositing; shows the window, cut to nothing until its page has painted when uncomposited.
+void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
+void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
+// A window's place (logical pixels), also while a card window waits to be revealed.
+void move_window(NativeWindow& window, int x, int y);
+void window_position(NativeWindow& window, int& x, int& y);
+
+// Where a claim of a selection by this process goes: a claim of PRIMARY goes to the
+// application's own selection `kPrivateSelection`, every other one stays (primary_selection.cpp).
+inline constexpr const char* kPrivateSelection = "_LEXORIN_SELECTION";
+GtkClipboard* claimed_selection(GtkClipboard* clipboard);
+// Whether claims of PRIMARY are redirected; referencing it also keeps the redirection linked in.
+bool primary_selection_kept();
 
 // The JSON text for the page: never throws on invalid UTF-8.
 std::string to_json_text(const Json& value);

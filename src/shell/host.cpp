@@ -1,6 +1,8 @@
 // Creation of the GTK windows with their web views, and their events.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdio>
+
 #include "shell/core.hpp"
 
 namespace lexorin::shell {
@@ -136,9 +138,14 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   if (find(def.label) != nullptr)
     return std::unexpected("a window with the label `" + def.label + "` already exists");
 
+  // A selection in a page must never take the source application's selection away.
+  if (!primary_selection_kept())
+    std::fprintf(stderr, "[shell] text selected in a window may clear other applications' selection\n");
+
   auto native = std::make_unique<NativeWindow>();
   native->label = def.label;
   native->resizable = def.resizable;
+  if (def.transparent) native->card = def.card;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   native->window = GTK_WINDOW(window);
@@ -193,10 +200,12 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   connect(window, "destroy", on_destroy, core, def.label);
   connect(window, "notify::scale-factor", on_scale, core, def.label);
 
+  install_card_shape(core->host, *native);
+
   gtk_widget_realize(window);
   webkit_web_view_load_uri(native->view, page_uri(def.url).c_str());
   windows_[def.label] = std::move(native);
-  if (def.visible) gtk_widget_show(window);
+  if (def.visible) show_window(core->host, *windows_[def.label]);
   return {};
 }
 

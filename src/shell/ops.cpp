@@ -108,6 +108,7 @@ bool window_operation(const AppHandle& app, std::string_view op, InvokeRequest& 
   if (op == "scale_factor") return answer(req, window.scale_factor()), true;
   if (op == "outer_position") return answer(req, window.outer_position()), true;
   if (op == "outer_size") return answer(req, window.outer_size()), true;
+  if (op == "cursor_position") return answer(req, window.cursor_position()), true;
   if (op == "current_monitor") return answer(req, window.current_monitor()), true;
   if (op == "primary_monitor") return answer(req, window.primary_monitor()), true;
   if (op == "available_monitors") return answer(req, window.available_monitors()), true;

@@ -1,6 +1,9 @@
 #include "shell/tray.hpp"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdkx.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -8,8 +11,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "shell/app.hpp"
+#include "shell/tray_icons.hpp"
 
 namespace lexorin::shell {
 
@@ -34,9 +39,7 @@ std::string message_of(GError* error, const char* fallback) {
   return error && error->message ? std::string(error->message) : std::string(fallback);
 }
 
-// The indicator names its icon by file: the pixels go to a file of this
-// session's runtime folder, replaced atomically so a host never reads half of it.
-std::expected<std::string, std::string> write_icon_file(const std::string& id, const Image& icon) {
+std::expected<void, std::string> write_png(const std::filesystem::path& file, const Image& icon) {
   GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
                                               static_cast<int>(icon.height)));
   if (!pixbuf) return std::unexpected(std::string("cannot allocate the tray icon"));
@@ -45,24 +48,92 @@ std::expected<std::string, std::string> write_icon_file(const std::string& id, c
   for (std::uint32_t row = 0; row < icon.height; ++row)
     std::memcpy(pixels + static_cast<std::size_t>(row) * stride, icon.rgba.data() + row * icon.width * 4,
                 icon.width * 4);
-
-  const std::filesystem::path dir = std::filesystem::path(g_get_user_runtime_dir()) / id;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return std::unexpected("cannot create " + dir.string() + ": " + ec.message());
-  const auto file = dir / "tray-icon.png";
-  const auto temporary = dir / ("tray-icon.png." + std::to_string(::getpid()));
+  const auto temporary = file.string() + "." + std::to_string(::getpid());
   GError* raw = nullptr;
   if (!gdk_pixbuf_save(pixbuf.get(), temporary.c_str(), "png", &raw, nullptr)) {
     GErrorPtr error(raw);
     return std::unexpected(message_of(raw, "cannot write the tray icon"));
   }
+  std::error_code ec;
   std::filesystem::rename(temporary, file, ec);
   if (ec) {
     std::filesystem::remove(temporary, ec);
     return std::unexpected("cannot write " + file.string());
   }
-  return file.string();
+  return {};
+}
+
+std::expected<void, std::string> write_text(const std::filesystem::path& file, const std::string& text) {
+  const auto temporary = file.string() + "." + std::to_string(::getpid());
+  GError* raw = nullptr;
+  if (!g_file_set_contents(temporary.c_str(), text.data(), static_cast<gssize>(text.size()), &raw)) {
+    GErrorPtr error(raw);
+    return std::unexpected(message_of(raw, "cannot write the tray icon"));
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    return std::unexpected("cannot write " + file.string());
+  }
+  return {};
+}
+
+// Hosts find the icons by name in a folder of this session's runtime folder; each file is replaced
+// atomically so a host never reads half of one. Returns the folder.
+std::expected<std::string, std::string> write_icons(const TrayDefinition& def) {
+  const std::filesystem::path dir = std::filesystem::path(g_get_user_runtime_dir()) / def.id / "icons";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return std::unexpected("cannot create " + dir.string() + ": " + ec.message());
+  if (auto w = write_text(dir / (def.icon_name + kSymbolicSuffix + ".svg"), def.symbolic_svg); !w)
+    return std::unexpected(w.error());
+  if (auto w = write_png(dir / (def.icon_name + "-light.png"), in_colour(def.icon, {0.96, 0.96, 0.96})); !w)
+    return std::unexpected(w.error());
+  if (auto w = write_png(dir / (def.icon_name + "-dark.png"), in_colour(def.icon, {0.11, 0.11, 0.12})); !w)
+    return std::unexpected(w.error());
+  return dir.string();
+}
+
+// The tray manager's foreground colour, when the XEmbed tray of the screen announces one.
+std::optional<Rgb> tray_foreground(GdkScreen* screen) {
+  if (!GDK_IS_X11_SCREEN(screen)) return std::nullopt;
+  Display* display = GDK_SCREEN_XDISPLAY(screen);
+  const std::string selection =
+      "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  const ::Window manager = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
+  if (manager == None) return std::nullopt;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  gdk_x11_display_error_trap_push(gdk_screen_get_display(screen));
+  const int status =
+      XGetWindowProperty(display, manager, XInternAtom(display, "_NET_SYSTEM_TRAY_COLORS", False), 0, 12,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data);
+  gdk_x11_display_error_trap_pop_ignored(gdk_screen_get_display(screen));
+  std::optional<Rgb> colour;
+  // Foreground, error, warning and success colours, 16 bits a channel; the first one matters.
+  if (status == Success && data != nullptr && format == 32 && count >= 3) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    colour =
+        Rgb{(values[0] & 0xffff) / 65535.0, (values[1] & 0xffff) / 65535.0, (values[2] & 0xffff) / 65535.0};
+  }
+  if (data != nullptr) XFree(data);
+  return colour;
+}
+
+bool desktop_prefers_dark() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings == nullptr) return false;
+  gboolean prefer_dark = FALSE;
+  gchar* theme = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme,
+               nullptr);
+  std::string name = theme != nullptr ? theme : "";
+  g_free(theme);
+  for (auto& c : name) c = static_cast<char>(g_ascii_tolower(c));
+  return prefer_dark || name.find("dark") != std::string::npos;
 }
 
 struct ActivateData {
@@ -76,6 +147,41 @@ void on_activate(GtkMenuItem*, gpointer data) {
 }
 
 }  // namespace
+
+}  // namespace lexorin::shell
+
+// The indicator, with one change: where no StatusNotifierItem host is there and it falls back to an
+// XEmbed tray icon, which shows pixels only, the icon is the light or the dark pixmap, whichever suits
+// the tray, instead of the symbolic icon drawn in the theme's one colour.
+using LexorinTrayIndicator = AppIndicator;
+using LexorinTrayIndicatorClass = AppIndicatorClass;
+G_DEFINE_TYPE(LexorinTrayIndicator, lexorin_tray_indicator, APP_INDICATOR_TYPE)
+
+// GtkStatusIcon is deprecated, and it is what an XEmbed tray is reached through.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+static GtkStatusIcon* lexorin_tray_indicator_fallback(AppIndicator* indicator) {
+  GtkStatusIcon* icon = APP_INDICATOR_CLASS(lexorin_tray_indicator_parent_class)->fallback(indicator);
+  const char* folder = app_indicator_get_icon_theme_path(indicator);
+  std::string name = app_indicator_get_icon(indicator) != nullptr ? app_indicator_get_icon(indicator) : "";
+  const std::string suffix = lexorin::shell::kSymbolicSuffix;
+  if (icon == nullptr || folder == nullptr || !name.ends_with(suffix)) return icon;
+  name.resize(name.size() - suffix.size());
+  const bool light =
+      lexorin::shell::light_pixmap_suits(lexorin::shell::tray_foreground(gtk_status_icon_get_screen(icon)),
+                                         lexorin::shell::desktop_prefers_dark());
+  const auto file = std::filesystem::path(folder) / (name + (light ? "-light.png" : "-dark.png"));
+  gtk_status_icon_set_from_file(icon, file.c_str());
+  return icon;
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+static void lexorin_tray_indicator_class_init(LexorinTrayIndicatorClass* klass) {
+  klass->fallback = lexorin_tray_indicator_fallback;
+}
+
+static void lexorin_tray_indicator_init(LexorinTrayIndicator*) {}
+
+namespace lexorin::shell {
 
 struct TrayCore {
   GObjectPtr<AppIndicator> indicator;
@@ -120,8 +226,8 @@ std::expected<std::vector<std::shared_ptr<TrayMenuItem>>, std::string> build_tra
     if (def.icon.rgba.size() != static_cast<std::size_t>(def.icon.width) * def.icon.height * 4 ||
         def.icon.width == 0)
       return std::unexpected(std::string("the tray icon has no pixels"));
-    auto icon_file = write_icon_file(def.id, def.icon);
-    if (!icon_file) return std::unexpected(icon_file.error());
+    auto icon_folder = write_icons(def);
+    if (!icon_folder) return std::unexpected(icon_folder.error());
 
     auto core = std::make_shared<TrayCore>();
     core->menu.reset(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
@@ -141,8 +247,10 @@ std::expected<std::vector<std::shared_ptr<TrayMenuItem>>, std::string> build_tra
     }
     gtk_widget_show_all(core->menu.get());
 
-    core->indicator.reset(
-        app_indicator_new(def.id.c_str(), icon_file->c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+    const std::string symbolic = def.icon_name + kSymbolicSuffix;
+    core->indicator.reset(APP_INDICATOR(
+        g_object_new(lexorin_tray_indicator_get_type(), "id", def.id.c_str(), "category", "ApplicationStatus",
+                     "icon-name", symbolic.c_str(), "icon-theme-path", icon_folder->c_str(), nullptr)));
     if (!core->indicator) return std::unexpected(std::string("the tray icon could not be created"));
     app_indicator_set_title(core->indicator.get(), def.tooltip.c_str());
     app_indicator_set_menu(core->indicator.get(), GTK_MENU(core->menu.get()));

@@ -46,8 +46,13 @@ struct TrayMenuEntry {
 
 struct TrayDefinition {
   std::string id;  // the indicator's id on the session bus
+  // The picture's shape: its alpha makes the light and dark pixmaps for hosts that take pixels only.
   Image icon;
-  bool icon_as_template = false;  // hosts here colour icons themselves; kept for the record
+  // The same picture as a symbolic SVG, which StatusNotifierItem hosts colour to suit their panel, and
+  // the name its files go by ("<icon_name>-symbolic", "<icon_name>-light", "<icon_name>-dark").
+  std::string symbolic_svg;
+  std::string icon_name;
+  bool icon_as_template = false;  // the symbolic icon is what a template image is here
   std::string tooltip;
   std::vector<TrayMenuEntry> menu;
   // The id of the chosen item, on the main thread.

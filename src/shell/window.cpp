@@ -42,7 +42,7 @@ GdkRectangle outer_frame(NativeWindow& w) {
     gdk_window_get_frame_extents(gdk, &r);
     return r;
   }
-  gtk_window_get_position(w.window, &r.x, &r.y);
+  window_position(w, r.x, r.y);
   gtk_window_get_size(w.window, &r.width, &r.height);
   return r;
 }
@@ -70,8 +70,8 @@ Window::Window(std::shared_ptr<WindowHost> host, std::string label)
     : host_(std::move(host)), label_(std::move(label)) {}
 
 Ok Window::show() const {
-  return host_->with<void>(label_, [](NativeWindow& w) -> Ok {
-    gtk_widget_show(GTK_WIDGET(w.window));
+  return host_->with<void>(label_, [this](NativeWindow& w) -> Ok {
+    show_window(host_, w);
     return {};
   });
 }
@@ -104,7 +104,7 @@ Ok Window::center() const {
     gdk_monitor_get_workarea(monitor, &area);
     int width = 0, height = 0;
     gtk_window_get_size(w.window, &width, &height);
-    gtk_window_move(w.window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    move_window(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
     return {};
   });
 }
@@ -112,14 +112,14 @@ Ok Window::center() const {
 Ok Window::set_position(PhysicalPosition p) const {
   return host_->with<void>(label_, [p](NativeWindow& w) -> Ok {
     const int scale = scale_of(w);
-    gtk_window_move(w.window, p.x / scale, p.y / scale);
+    move_window(w, p.x / scale, p.y / scale);
     return {};
   });
 }
 
 Ok Window::set_position(LogicalPosition p) const {
   return host_->with<void>(label_, [p](NativeWindow& w) -> Ok {
-    gtk_window_move(w.window, static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    move_window(w, static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     return {};
   });
 }
@@ -178,6 +178,18 @@ WindowResult<PhysicalSize> Window::outer_size() const {
 WindowResult<double> Window::scale_factor() const {
   return host_->with<double>(
       label_, [](NativeWindow& w) -> WindowResult<double> { return static_cast<double>(scale_of(w)); });
+}
+
+WindowResult<PhysicalPosition> Window::cursor_position() const {
+  return host_->with<PhysicalPosition>(label_, [](NativeWindow& w) -> WindowResult<PhysicalPosition> {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w.window)));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return std::unexpected(std::string("no pointer"));
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    const int scale = scale_of(w);
+    return PhysicalPosition{x * scale, y * scale};
+  });
 }
 
 WindowResult<std::optional<Monitor>> Window::current_monitor() const {

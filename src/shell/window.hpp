@@ -68,6 +68,9 @@ class Window {
   WindowResult<PhysicalPosition> outer_position() const;
   WindowResult<PhysicalSize> outer_size() const;
   WindowResult<double> scale_factor() const;
+  // Where the pointer is now on the screen, in physical pixels: read from the X server at the call,
+  // never from events that may predate a move of this window.
+  WindowResult<PhysicalPosition> cursor_position() const;
   WindowResult<std::optional<Monitor>> current_monitor() const;
   WindowResult<std::optional<Monitor>> primary_monitor() const;
   WindowResult<std::vector<Monitor>> available_monitors() const;
@@ -78,6 +81,13 @@ class Window {
  private:
   std::shared_ptr<WindowHost> host_;
   std::string label_;
+};
+
+// Where a transparent window's page draws its one rounded card, in logical pixels: the card's
+// distance from every window edge and its corner radius.
+struct CardShape {
+  double inset = 0;
+  double radius = 0;
 };
 
 // What a new window is made from.
@@ -97,6 +107,9 @@ struct WindowDefinition {
   bool focused = true;
   // A close request hides the window instead: it lives until the application ends.
   bool hide_on_close = false;
+  // Without a compositing manager a transparent window's clear areas show black: a window with a
+  // card is then cut to the card and shown only once its page has painted.
+  std::optional<CardShape> card;
 };
 
 enum class WindowEventKind {

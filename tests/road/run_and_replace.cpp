@@ -146,6 +146,34 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
   EXPECT_EQ(app().state<commands::PendingReplacement>().get(), std::nullopt);
 }
 
+// Text selected inside the panel must not cost the source application its selection (on X, selecting
+// takes PRIMARY, and editors drop their selection when they lose it): Replace still replaces it, once.
+TEST_F(Road, ReplaceAfterSelectingInThePanelReplacesTheSourceSelection) {
+  const std::string before = "one ", selected = "two three", after = " four";
+  const std::string result = "TWO THREE";
+  const int start = static_cast<int>(before.size());
+  ASSERT_NO_FATAL_FAILURE(open_on_selection(
+      before + selected + after, {start, start + static_cast<int>(selected.size())}, selected, true));
+  run_first_action();
+  ASSERT_EQ(page("return document.querySelector('textarea').value;"), result);
+
+  // The whole result selected in the panel's editor, from the keyboard.
+  page("document.querySelector('textarea').focus(); return null;");
+  xdotool("key ctrl+a");
+  ASSERT_TRUE(eventually([&] {
+    return page("const a = document.querySelector('textarea'); return a.selectionEnd - a.selectionStart;") ==
+           static_cast<int>(result.size());
+  }));
+  std::this_thread::sleep_for(300ms);
+
+  xdotool("key ctrl+e");
+  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
+  const std::string replaced = before + result + after;
+  EXPECT_TRUE(eventually([&] { return editor().text() == replaced; }, 15s)) << editor().text();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(editor().text(), replaced);
+}
+
 // A read-only selection offers Copy & Close instead of Replace; the page writes the clipboard itself,
 // through the web view's own clipboard.
 TEST_F(Road, CopyAndCloseLeavesTheResultOnTheClipboard) {

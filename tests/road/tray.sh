@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The shipped lexorin's tray menu, reached over its D-Bus menu like a panel
 # would (run under tests/support/with-desktop): the items, Settings... (one
-# window), Open (the panel), Check for Updates, and Quit (status 0, settings written).
+# window), Open (the panel), Check for Updates, Help (the web site's help page in
+# the default browser), Quit (status 0, settings written), and the icon: a
+# symbolic one for hosts that colour it, with light and dark pixmaps beside it.
 #   tray.sh <lexorin>
 set -euo pipefail
 lexorin=$1
@@ -19,6 +21,18 @@ wait_for() {
   return 1
 }
 bus() { gdbus call --session --timeout 2 "$@"; }
+
+# A recording "browser" as the desktop's default for web addresses.
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+{
+  echo "[Desktop Entry]"
+  echo "Type=Application"
+  echo "Name=Recording Browser"
+  echo "Exec=sh -c 'echo \"\$1\" >>$work/opened' browser %u"
+  echo "MimeType=x-scheme-handler/http;x-scheme-handler/https;"
+} >"$XDG_DATA_HOME/applications/recording-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\nx-scheme-handler/https=recording-browser.desktop\n' \
+  >"$XDG_CONFIG_HOME/mimeapps.list"
 
 "$lexorin" 2>"$work/err" &
 app=$!
@@ -78,7 +92,23 @@ wait_for '! panel_visible' || fail "the panel is visible before Open"
 click "Open Lexorin"
 wait_for 'panel_visible' || fail "Open did not show the panel"
 
+# The icon: a symbolic icon by name in the folder the item names, and its two pixmaps.
+property() { bus --dest "$name" --object-path "$item" --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"; }
+icon_name=$(property IconName)
+[[ "$icon_name" == *"'lexorin-symbolic'"* ]] || fail "icon name: $icon_name"
+folder=$(property IconThemePath | grep -o "'[^']*'" | tr -d "'")
+grep -q "<svg" "$folder/lexorin-symbolic.svg" || fail "no symbolic icon in '$folder'"
+# On mid grey the light pixmap brightens and the dark one darkens.
+on_grey() { convert "$folder/$1" -background "#808080" -flatten -colorspace Gray -format "%[fx:mean]" info:; }
+awk -v l="$(on_grey lexorin-light.png)" -v d="$(on_grey lexorin-dark.png)" 'BEGIN { exit !(l > 0.53 && d < 0.47) }' ||
+  fail "pixmaps: light $(on_grey lexorin-light.png), dark $(on_grey lexorin-dark.png) on grey"
+[ "$(identify -format %wx%h "$folder/lexorin-light.png")" = 44x44 ] || fail "the light pixmap is not 44 by 44"
+
+# Help opens the web site's help page in the default browser, once.
 click "Help"
+wait_for '[ -s "$work/opened" ]' || fail "Help opened nothing"
+sleep 0.5
+[ "$(cat "$work/opened")" = "https://lexorin.app/help" ] || fail "Help opened: $(cat "$work/opened")"
 click "Check for Updates"
 kill -0 "$app" || fail "lexorin ended"
 

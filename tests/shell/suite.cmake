@@ -18,3 +18,18 @@ set_tests_properties(shell.lexorin_starts PROPERTIES LABELS desktop TIMEOUT 60 F
 # The shipped executable where it cannot run at all: no display to open.
 add_test(NAME shell.lexorin_cannot_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/lexorin_cannot_run.sh $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.lexorin_cannot_run PROPERTIES TIMEOUT 90 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# The shipped executable's panel without a compositing manager: cut to its card, no black box.
+add_test(NAME shell.panel_card
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_card.sh
+                 $<TARGET_FILE:lexorin>)
+set_tests_properties(shell.panel_card PROPERTIES LABELS desktop TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# The shipped executable's panel moved and sized with real pointer motion, fast.
+if(NOT TARGET devservice)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/devservice ${CMAKE_BINARY_DIR}/tools/devservice)
+endif()
+add_test(NAME shell.panel_gestures
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_gestures.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice>)
+set_tests_properties(shell.panel_gestures PROPERTIES LABELS desktop TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")

@@ -54,12 +54,15 @@ TEST_F(TrayMenu, OpenDoesNothingWhileAnEarlierOpenIsAtWork) {
   EXPECT_TRUE(in_progress().load());
 }
 
+// Help is left out: it starts the desktop's browser (road.tray checks it with a recording one).
 TEST_F(TrayMenu, OtherItemsLeaveTheFlagAlone) {
-  for (const char* id : {kHelpItem, kCheckForUpdatesItem, "Open-lexorin", "open-lexorin ", ""}) {
+  for (const char* id : {kCheckForUpdatesItem, "Open-lexorin", "open-lexorin ", ""}) {
     on_tray_menu_event(builder.handle(), id);
     EXPECT_FALSE(in_progress().load()) << id;
   }
 }
+
+TEST(TrayHelp, IsTheWebSitesHelpPage) { EXPECT_EQ(help_url(), "https://lexorin.app/help"); }
 
 }  // namespace
 }  // namespace lexorin::tray

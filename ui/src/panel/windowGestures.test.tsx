@@ -8,8 +8,13 @@ let shell: FakeShell;
 let frames: Map<number, FrameRequestCallback>;
 let nextFrame = 1;
 
+// Where the native side reads the pointer, in physical pixels.
+let pointer = { x: 0, y: 0 };
+
 beforeEach(() => {
   shell = installFakeShell();
+  pointer = { x: 0, y: 0 };
+  shell.handle("plugin:window|cursor_position", () => ({ ...pointer }));
   frames = new Map();
   vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => {
     frames.set(nextFrame, cb);
@@ -29,6 +34,15 @@ const runFrames = () =>
     for (const cb of pending) cb(0);
   });
 const settle = () => act(async () => {});
+/**
+ * The pointer moves to (x, y) physical pixels; the page's event carries screen coordinates of its own,
+ * which lag behind a moving window and must not matter.
+ */
+const moveTo = async (x: number, y: number) => {
+  pointer = { x, y };
+  fireEvent.mouseMove(window, { screenX: -999, screenY: -999 });
+  await settle();
+};
 const windowOps = () =>
   shell.calls
     .filter((c) => c.cmd === "plugin:window|set_position" || c.cmd === "plugin:window|set_size")
@@ -49,50 +63,87 @@ function Surface() {
 }
 
 describe("drag", () => {
-  it("follows the pointer one to one on a scale-2 display, in physical pixels", async () => {
-    shell.handle("plugin:window|outer_position", () => ({ x: 201, y: 100 }));
+  it("places the window from the pointer's screen position less the grab point, on a scale-2 display", async () => {
     shell.handle("plugin:window|scale_factor", () => 2);
-    vi.stubGlobal("devicePixelRatio", 2);
     render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("strip"), { screenX: 500, screenY: 300 });
+    // Taken 40.3 px from the window's left edge and 2 px from its top.
+    fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 40.3, clientY: 2, screenX: 500, screenY: 300 });
     expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "true");
     await settle();
-    fireEvent.mouseMove(window, { screenX: 510, screenY: 290 });
-    fireEvent.mouseMove(window, { screenX: 520.3, screenY: 305 });
+    await moveTo(1010, 590);
+    await moveTo(520, 105);
     fireEvent.mouseUp(window);
     await settle();
     expect(windowOps()).toEqual([
-      ["set_position", { x: 221, y: 80, logical: false }],
-      ["set_position", { x: 242, y: 110, logical: false }],
+      ["set_position", { x: 929, y: 586, logical: false }],
+      ["set_position", { x: 439, y: 101, logical: false }],
     ]);
     expect(shell.tracked()).toEqual([["panel_dragged", null]]);
     expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "false");
   });
 
-  it("a release before the geometry reads complete starts no drag", async () => {
-    let answer!: (v: { x: number; y: number }) => void;
-    shell.handle("plugin:window|outer_position", () => new Promise((resolve) => (answer = resolve)));
+  it("a fast flick lands where the pointer is, whatever the moves before it and their order of arrival", async () => {
+    shell.handle("plugin:window|scale_factor", () => 1);
     render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("strip"), { screenX: 10, screenY: 10 });
+    fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 300, clientY: 21 });
+    await settle();
+    // Five moves sent before any answer: each answer is the pointer at its reading.
+    for (const [x, y] of [
+      [633, 215],
+      [583, 175],
+      [533, 135],
+      [483, 95],
+      [433, 55],
+    ]) {
+      pointer = { x, y };
+      fireEvent.mouseMove(window);
+    }
+    fireEvent.mouseUp(window);
+    await settle();
+    const ops = windowOps();
+    expect(ops.length).toBeGreaterThan(0);
+    // The answers were read after the last move: every one of them places the window under the pointer.
+    expect(ops[ops.length - 1]).toEqual(["set_position", { x: 133, y: 34, logical: false }]);
+  });
+
+  it("a newer press drops the answers still due to the previous drag", async () => {
+    let answer!: (v: { x: number; y: number }) => void;
+    shell.handle("plugin:window|scale_factor", () => 1);
+    render(<Surface />);
+    fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 10, clientY: 2 });
+    await settle();
+    shell.handle("plugin:window|cursor_position", () => new Promise((resolve) => (answer = resolve)));
+    fireEvent.mouseMove(window);
+    fireEvent.mouseUp(window);
+    fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 10, clientY: 2 });
+    await act(async () => answer({ x: 500, y: 500 }));
+    expect(windowOps()).toEqual([]);
+  });
+
+  it("a release before the scale read completes starts no drag", async () => {
+    let answer!: (v: number) => void;
+    shell.handle("plugin:window|scale_factor", () => new Promise((resolve) => (answer = resolve)));
+    render(<Surface />);
+    fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 10, clientY: 10 });
     await settle();
     fireEvent.mouseUp(window);
-    await act(async () => answer({ x: 0, y: 0 }));
-    fireEvent.mouseMove(window, { screenX: 50, screenY: 50 });
+    await act(async () => answer(1));
+    await moveTo(50, 50);
     fireEvent.mouseUp(window);
     await settle();
     expect(windowOps()).toEqual([]);
     expect(shell.tracked()).toEqual([]);
   });
 
-  it("failed geometry reads start no drag; the strip shows grabbing until the release", async () => {
-    shell.handle("plugin:window|outer_position", () => {
+  it("a failed read starts no drag; the strip shows grabbing until the release", async () => {
+    shell.handle("plugin:window|scale_factor", () => {
       throw "window is gone";
     });
     render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("strip"), { screenX: 10, screenY: 10 });
+    fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 10, clientY: 10 });
     await settle();
     expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "true");
-    fireEvent.mouseMove(window, { screenX: 50, screenY: 50 });
+    await moveTo(50, 50);
     fireEvent.mouseUp(window);
     await settle();
     expect(screen.getByTestId("strip")).toHaveAttribute("data-dragging", "false");
@@ -100,9 +151,24 @@ describe("drag", () => {
     expect(shell.tracked()).toEqual([]);
   });
 
+  it("a pointer that cannot be read moves nothing, and the drag still ends", async () => {
+    shell.handle("plugin:window|scale_factor", () => 1);
+    shell.handle("plugin:window|cursor_position", () => {
+      throw "no pointer";
+    });
+    render(<Surface />);
+    fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 10, clientY: 10 });
+    await settle();
+    fireEvent.mouseMove(window);
+    fireEvent.mouseUp(window);
+    await settle();
+    expect(windowOps()).toEqual([]);
+    expect(shell.tracked()).toEqual([["panel_dragged", null]]);
+  });
+
   it("a release without a press sends nothing", async () => {
     render(<Surface />);
-    fireEvent.mouseMove(window, { screenX: 50, screenY: 50 });
+    await moveTo(50, 50);
     fireEvent.mouseUp(window);
     await settle();
     expect(windowOps()).toEqual([]);
@@ -111,35 +177,62 @@ describe("drag", () => {
 });
 
 describe("resize", () => {
+  // 600 by 300 logical at (100, 50) on a scale-2 display.
   beforeEach(() => {
     shell.handle("plugin:window|outer_position", () => ({ x: 200, y: 100 }));
     shell.handle("plugin:window|outer_size", () => ({ width: 1200, height: 600 }));
     shell.handle("plugin:window|scale_factor", () => 2);
   });
+  // A handle taken at its centre, on the window's corner (logical pixels inside the window).
+  const corner = { nw: [0, 0], ne: [600, 0], sw: [0, 300], se: [600, 300] } as const;
+  const press = (direction: keyof typeof corner) =>
+    fireEvent.mouseDown(screen.getByTestId(`resize-${direction}`), {
+      clientX: corner[direction][0],
+      clientY: corner[direction][1],
+      screenX: -999,
+      screenY: -999,
+    });
 
   it("applies only the latest move per frame, moving the window for a top-left handle", async () => {
     render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("resize-nw"), { screenX: 100, screenY: 50 });
+    press("nw");
     await settle();
-    fireEvent.mouseMove(window, { screenX: 110, screenY: 60 });
-    fireEvent.mouseMove(window, { screenX: 400, screenY: 300 });
+    await moveTo(220, 120);
+    await moveTo(800, 600);
     runFrames();
-    // 600 by 300 logical at (100, 50): the minimum holds the bottom-right corner at (700, 350).
+    // Past the minimum: 400 by 300 with the bottom-right corner held at (700, 350).
     expect(windowOps()).toEqual([
       ["set_position", { x: 300, y: 50, logical: true }],
       ["set_size", { width: 400, height: 300, logical: true }],
     ]);
   });
 
+  it.each([
+    ["nw", [100, 80], { x: 50, y: 40, width: 650, height: 310 }],
+    ["ne", [1500, 60], { x: 100, y: 30, width: 650, height: 320 }],
+    ["sw", [160, 800], { x: 80, y: 50, width: 620, height: 350 }],
+  ] as const)("%s: the dragged corner follows the pointer, the opposite one stays", async (direction, to, expected) => {
+    render(<Surface />);
+    press(direction);
+    await settle();
+    await moveTo(to[0], to[1]);
+    runFrames();
+    const moves = direction.includes("n") || direction.includes("w");
+    expect(windowOps()).toEqual([
+      ...(moves ? [["set_position", { x: expected.x, y: expected.y, logical: true }]] : []),
+      ["set_size", { width: expected.width, height: expected.height, logical: true }],
+    ]);
+  });
+
   it("the bottom-right handle only sizes; the release reports the rounded logical size", async () => {
     render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("resize-se"), { screenX: 700, screenY: 350 });
+    press("se");
     await settle();
-    fireEvent.mouseMove(window, { screenX: 751.4, screenY: 350 });
+    await moveTo(1502.8, 700);
     runFrames();
     expect(windowOps()).toEqual([["set_size", { width: 651.4, height: 300, logical: true }]]);
     shell.handle("plugin:window|outer_size", () => ({ width: 1302.8, height: 600 }));
-    fireEvent.mouseMove(window, { screenX: 760, screenY: 350 });
+    await moveTo(1520, 700);
     fireEvent.mouseUp(window);
     runFrames();
     await settle();
@@ -148,15 +241,29 @@ describe("resize", () => {
     expect(shell.tracked()).toEqual([["panel_resized", { width_px: 651, height_px: 300 }]]);
   });
 
+  it("a pointer answer that arrives after the release changes nothing", async () => {
+    let answer!: (v: { x: number; y: number }) => void;
+    render(<Surface />);
+    press("se");
+    await settle();
+    shell.handle("plugin:window|cursor_position", () => new Promise((resolve) => (answer = resolve)));
+    fireEvent.mouseMove(window);
+    fireEvent.mouseUp(window);
+    await act(async () => answer({ x: 1600, y: 800 }));
+    runFrames();
+    await settle();
+    expect(windowOps()).toEqual([]);
+  });
+
   it("a release before the geometry reads complete starts no resize", async () => {
     let answer!: (v: { width: number; height: number }) => void;
     shell.handle("plugin:window|outer_size", () => new Promise((resolve) => (answer = resolve)));
     render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("resize-se"), { screenX: 10, screenY: 10 });
+    press("se");
     await settle();
     fireEvent.mouseUp(window);
     await act(async () => answer({ width: 1200, height: 600 }));
-    fireEvent.mouseMove(window, { screenX: 90, screenY: 90 });
+    await moveTo(1500, 800);
     runFrames();
     fireEvent.mouseUp(window);
     await settle();
@@ -166,12 +273,12 @@ describe("resize", () => {
 
   it("closing the panel mid-resize drops the pending frame and stops following the pointer", async () => {
     const { unmount } = render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("resize-se"), { screenX: 0, screenY: 0 });
+    press("se");
     await settle();
-    fireEvent.mouseMove(window, { screenX: 40, screenY: 40 });
+    await moveTo(1400, 700);
     unmount();
     runFrames();
-    fireEvent.mouseMove(window, { screenX: 80, screenY: 80 });
+    await moveTo(1500, 800);
     fireEvent.mouseUp(window);
     runFrames();
     await settle();
@@ -181,7 +288,7 @@ describe("resize", () => {
 
   it("a failed final read sends nothing", async () => {
     render(<Surface />);
-    fireEvent.mouseDown(screen.getByTestId("resize-ne"), { screenX: 0, screenY: 0 });
+    press("ne");
     await settle();
     shell.handle("plugin:window|outer_size", () => {
       throw "window is gone";

@@ -35,6 +35,8 @@ export interface AppWindow {
   outerPosition(): Promise<PhysicalPosition>;
   outerSize(): Promise<PhysicalSize>;
   scaleFactor(): Promise<number>;
+  /** Where the pointer is on the screen now, in physical pixels, as the native side reads it. */
+  cursorPosition(): Promise<PhysicalPosition>;
   isVisible(): Promise<boolean>;
   isFocused(): Promise<boolean>;
   /** Called with true when this window gains the focus and false when it loses it. */
@@ -59,6 +61,7 @@ function windowOf(label: string): AppWindow {
     outerPosition: () => op("outer_position"),
     outerSize: () => op("outer_size"),
     scaleFactor: () => op("scale_factor"),
+    cursorPosition: () => op("cursor_position"),
     isVisible: () => op("is_visible"),
     isFocused: () => op("is_focused"),
     async onFocusChanged(callback) {

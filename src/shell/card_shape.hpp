@@ -1,0 +1,22 @@
+// The area of a window that its rounded card covers, as rectangles for a
+// window shape. No GTK here: the window side is card_window.cpp.
+#pragma once
+
+#include <vector>
+
+namespace lexorin::shell {
+
+struct ShapeRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const ShapeRect&) const = default;
+};
+
+// The card inset by `inset` from every edge of a `width` by `height` window, with corners
+// rounded by `radius` (at most half the card's shorter side). A pixel belongs to the card when
+// its centre lies inside the rounded rectangle. A window too small for a card gets none.
+std::vector<ShapeRect> rounded_card(int width, int height, int inset, int radius);
+
+}  // namespace lexorin::shell

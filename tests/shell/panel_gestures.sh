@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The shipped lexorin's panel moved by its top strip and sized by its corner
+# handles with real pointer motion (XTest, through xdotool), as fast as the
+# pointer goes: the window ends exactly where the pointer says, drag after drag.
+# Runs inside tests/support/with-desktop, against the development service so
+# that the panel shows its editor.
+#   panel_gestures.sh <lexorin> <devservice>
+set -euo pipefail
+lexorin=$1
+devservice=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL $*"
+  import -screen -window root "${LEXORIN_TEST_SHOTS:-/tmp}/panel_gestures.png" 2>/dev/null || true
+  cat "$work/err" >&2 2>/dev/null || true
+  exit 1
+}
+wait_for() {
+  for _ in $(seq 1 600); do eval "$1" && return 0; sleep 0.05; done
+  return 1
+}
+
+"$devservice" >"$work/service" 2>&1 &
+pids+=($!)
+wait_for 'grep -q "listening on" "$work/service"' || fail "the development service did not start"
+mkdir -p "$XDG_DATA_HOME/app.lexorin.main"
+printf '{"settings":{"api_host":"http://127.0.0.1:%s","appearance":"system","global_shortcut":"CommandOrControl+Shift+E"}}' \
+  "$(awk '/listening on/ {print $3}' "$work/service")" >"$XDG_DATA_HOME/app.lexorin.main/settings.json"
+
+"$lexorin" 2>"$work/err" &
+pids+=($!)
+app=$!
+wait_for '[ -n "$(xdotool search --name "^Lexorin$" 2>/dev/null)" ]' || fail "lexorin did not start"
+sleep 2
+xdotool key ctrl+shift+e
+panel() { xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null | head -1; }
+wait_for '[ -n "$(panel)" ]' || fail "the shortcut did not show the panel"
+window=$(panel)
+geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+# Until the window stands still where it should.
+expect_geometry() {  # x y width height what
+  local want="$1 $2 $3 $4"
+  wait_for 'geometry; [ "$X $Y $WIDTH $HEIGHT" = "$want" ]' || fail "$5: at $X,$Y size ${WIDTH}x$HEIGHT, expected $want"
+  echo "ok   $5"
+}
+sleep 1.5  # the page's actions are in
+
+# A gesture: press at (x, y), the pointer to (x + dx, y + dy) in `steps` moves 15 ms apart (a quick
+# hand: each move reaches the page while the window is still on its way to the last one), a release
+# after `hold` seconds.
+flick() {  # x y dx dy steps hold
+  local x=$1 y=$2 dx=$3 dy=$4 steps=$5 hold=$6 moves=()
+  xdotool mousemove "$x" "$y"
+  sleep 0.3
+  for ((i = 1; i <= steps; i++)); do moves+=(mousemove $((x + dx * i / steps)) $((y + dy * i / steps)) sleep 0.015); done
+  xdotool mousedown 1 sleep 0.1 "${moves[@]}" sleep "$hold" mouseup 1
+  sleep 0.3
+}
+
+geometry
+x0=$X y0=$Y w0=$WIDTH h0=$HEIGHT
+# The strip is the card's top 4 px; the card is 20 px in from the window's edges.
+flick $((x0 + 300)) $((y0 + 21)) -250 -200 5 0
+expect_geometry $((x0 - 250)) $((y0 - 200)) "$w0" "$h0" "a fast flick up and left lands under the pointer"
+flick $((x0 + 50)) $((y0 - 179)) 300 250 3 0
+expect_geometry $((x0 + 50)) $((y0 + 50)) "$w0" "$h0" "the next flick at once, down and right, too"
+flick $((x0 + 350)) $((y0 + 71)) -50 -50 1 0
+expect_geometry "$x0" "$y0" "$w0" "$h0" "and one single jump back"
+
+# Corner handles, pressed 6 px inside the card's corner (the shape cuts the corner itself away
+# without a compositor). A release a moment after the last move, as a hand does.
+flick $((x0 + w0 - 26)) $((y0 + h0 - 26)) 150 100 4 0.2
+expect_geometry "$x0" "$y0" $((w0 + 150)) $((h0 + 100)) "the bottom-right handle grows the window to the pointer"
+flick $((x0 + 26)) $((y0 + 26)) -100 -80 4 0.2
+expect_geometry $((x0 - 100)) $((y0 - 80)) $((w0 + 250)) $((h0 + 180)) \
+  "the top-left handle grows it up and left; the bottom-right corner stays"
+flick $((x0 - 100 + w0 + 250 - 26)) $((y0 - 80 + 26)) -700 -50 3 0.2
+expect_geometry $((x0 - 100)) $((y0 - 130)) 400 $((h0 + 230)) "the top-right handle inward stops at the minimum width"
+
+shape=$(xwininfo -id "$window" -shape | grep -E "Window shape extents|No window shape")
+[ "$shape" = "  Window shape extents:  360x$((h0 + 230 - 40))+20+20" ] || fail "the shape did not follow the size: $shape"
+echo "ok   the shape follows the size"
+kill -0 "$app" || fail "lexorin ended"
+echo "panel gestures: ok"
