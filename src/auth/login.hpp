@@ -20,8 +20,10 @@ inline constexpr const char* kLoginCancelled = "__login_cancelled__";
 inline constexpr std::uint16_t kCallbackPort = 12649;
 inline constexpr const char* kScope = "openid profile email offline_access";
 inline constexpr std::chrono::seconds kCallbackWait{120};
-inline constexpr std::size_t kRequestBuffer = 4096;
-// Bounds of our own: a connection that sends nothing, and a token endpoint that does not answer.
+inline constexpr std::size_t kRequestBuffer = 4096;  // bound of one request head
+// The path the web site's forward page sends the browser back to; any other is answered 404.
+inline constexpr std::string_view kCallbackPath = "/";
+// Bounds of our own: one connection's request head, and a token endpoint that does not answer.
 inline constexpr std::chrono::seconds kCallbackReadLimit{10};
 inline constexpr std::chrono::seconds kExchangeLimit{30};
 
@@ -48,8 +50,11 @@ struct CallbackParams {
   std::optional<std::string> error;
   std::optional<std::string> error_description;
 };
-// Parses the bytes of the one read (decoded lossily as UTF-8 first).
+// Parses a request head (decoded lossily as UTF-8 first).
 std::expected<CallbackParams, std::string> parse_callback(std::string_view bytes);
+// The request target's path, before any "?", as parse_callback splits the request
+// line; none when the head has no request target.
+std::optional<std::string> request_path(std::string_view bytes);
 
 std::string html_escape(std::string_view text);
 // The whole answer (head and body) for an error page with `message`.
