@@ -18,3 +18,9 @@ set_tests_properties(shell.lexorin_starts PROPERTIES LABELS desktop TIMEOUT 60 F
 # The shipped executable where it cannot run at all: no display to open.
 add_test(NAME shell.lexorin_cannot_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/lexorin_cannot_run.sh $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.lexorin_cannot_run PROPERTIES TIMEOUT 90 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# The settings file at start and at every kind of exit, on the shipped executable.
+add_test(NAME shell.store_at_exit
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/store_at_exit.sh
+                 $<TARGET_FILE:lexorin>)
+set_tests_properties(shell.store_at_exit PROPERTIES LABELS desktop TIMEOUT 240 FAIL_REGULAR_EXPRESSION "FAIL")
