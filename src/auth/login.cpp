@@ -24,12 +24,8 @@ runtime::Task<void> write_and_shut(tcp::socket& connection, std::string data) {
   connection.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-struct Exchange {
-  std::string page;  // empty on success
-  std::expected<TokenPair, std::string> result;
-};
+}  // namespace
 
-// Judges the token endpoint's answer; on failure also names the page to show.
 Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response) {
   if (!response)
     return {"Token exchange request failed", std::unexpected("Token exchange failed: " + response.error())};
@@ -56,7 +52,7 @@ Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response
   return {"", std::move(pair)};
 }
 
-}  // namespace
+namespace {}  // namespace
 
 runtime::Task<void> send_error_page(tcp::socket& connection, std::string_view message) {
   co_await write_and_shut(connection, error_page_response(message));

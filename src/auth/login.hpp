@@ -13,6 +13,7 @@
 
 #include "auth/auth_state.hpp"
 #include "auth/device_info.hpp"
+#include "auth/http.hpp"
 
 namespace lexorin::auth {
 
@@ -62,6 +63,14 @@ std::string error_page_response(std::string_view message);
 // The fixed answer for a callback that carries the provider's error.
 std::string provider_error_response();
 std::string success_response(const Endpoints& endpoints);
+
+// The token endpoint's answer to the code exchange, judged: the pair, or the
+// attempt's error text with the page the browser is shown.
+struct Exchange {
+  std::string page;  // empty on success
+  std::expected<TokenPair, std::string> result;
+};
+Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response);
 
 // Writes the error page completely and shuts down the sending direction; errors ignored.
 runtime::Task<void> send_error_page(asio::ip::tcp::socket& connection, std::string_view message);
