@@ -21,8 +21,9 @@ Outcome split(std::string_view body, const std::vector<std::size_t>& cuts) {
   std::size_t from = 0;
   for (std::size_t i = 0; i <= cuts.size() && !out.done; ++i) {
     const std::size_t to = i < cuts.size() ? cuts[i] : body.size();
+    // Any step but "go on" ends the body.
     out.done =
-        splitter.feed(body.substr(from, to - from), on_token) == lexorin::llm::SseLineSplitter::Step::kDone;
+        splitter.feed(body.substr(from, to - from), on_token) != lexorin::llm::SseLineSplitter::Step::kGoOn;
     from = to;
   }
   return out;
