@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "auth/refresh.hpp"
+#include "runtime/strand.hpp"
 #include "shell/app.hpp"
 
 namespace lexorin::auth {
@@ -57,15 +58,26 @@ void AuthState::clear_refresh_token() {
 
 void AuthState::mark_startup_done() { startup_done_.send(true); }
 
-runtime::Task<bool> AuthState::wait_for_startup(std::chrono::milliseconds bound) const {
+namespace {
+
+runtime::Task<void> wait_done_or_bound(runtime::WatchReceiver<bool> receiver,
+                                       std::chrono::milliseconds bound) {
   using namespace asio::experimental::awaitable_operators;
-  auto receiver = subscribe_startup_done();
-  if (receiver.borrow()) co_return true;
   asio::steady_timer timer(co_await asio::this_coro::executor, bound);
   auto done = receiver.wait_for([](bool done) { return done; });
   auto expired = timer.async_wait(asio::use_awaitable);
   auto race = std::move(done) || std::move(expired);
   co_await std::move(race);
+}
+
+}  // namespace
+
+runtime::Task<bool> AuthState::wait_for_startup(std::chrono::milliseconds bound) const {
+  auto receiver = subscribe_startup_done();
+  if (receiver.borrow()) co_return true;
+  // A parallel group: on a strand, see runtime/strand.hpp.
+  auto wait = wait_done_or_bound(std::move(receiver), bound);
+  co_await runtime::on_strand(std::move(wait));
   co_return startup_is_done();
 }
 

@@ -1,4 +1,5 @@
 // Parsing of the one request the browser sends to the loopback listener.
+#include <optional>
 #include <vector>
 
 #include "auth/login.hpp"
@@ -56,17 +57,33 @@ std::vector<std::string_view> split_white_space(std::string_view line) {
 
 }  // namespace
 
-std::expected<CallbackParams, std::string> parse_callback(std::string_view bytes) {
+namespace {
+
+// The request target: the second piece of the request line; none when there is no such piece.
+std::optional<std::string> request_target(std::string_view bytes) {
   const std::string text = utf8::decode_lossy(bytes);
-  if (text.empty()) return std::unexpected("Invalid callback request");
   std::string_view line(text);
   if (const auto lf = line.find('\n'); lf != std::string_view::npos) {
     line = line.substr(0, lf);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   }
   const auto pieces = split_white_space(line);
-  if (pieces.size() < 2) return std::unexpected("Invalid callback request");
-  const std::string_view target = pieces[1];
+  if (pieces.size() < 2) return std::nullopt;
+  return std::string(pieces[1]);
+}
+
+}  // namespace
+
+std::optional<std::string> request_path(std::string_view bytes) {
+  auto target = request_target(bytes);
+  if (!target) return std::nullopt;
+  return target->substr(0, target->find('?'));
+}
+
+std::expected<CallbackParams, std::string> parse_callback(std::string_view bytes) {
+  const auto whole_target = request_target(bytes);
+  if (!whole_target) return std::unexpected("Invalid callback request");
+  const std::string_view target = *whole_target;
 
   const auto question = target.find('?');
   if (question == std::string_view::npos) return std::unexpected("No query parameters in callback");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/http.hpp"
+#include "runtime/strand.hpp"
 
 namespace lexorin::auth {
 
@@ -23,12 +24,8 @@ runtime::Task<void> write_and_shut(tcp::socket& connection, std::string data) {
   connection.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-struct Exchange {
-  std::string page;  // empty on success
-  std::expected<TokenPair, std::string> result;
-};
+}  // namespace
 
-// Judges the token endpoint's answer; on failure also names the page to show.
 Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response) {
   if (!response)
     return {"Token exchange request failed", std::unexpected("Token exchange failed: " + response.error())};
@@ -55,7 +52,7 @@ Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response
   return {"", std::move(pair)};
 }
 
-}  // namespace
+namespace {}  // namespace
 
 runtime::Task<void> send_error_page(tcp::socket& connection, std::string_view message) {
   std::string page = error_page_response(message);
@@ -93,8 +90,98 @@ struct ClosedSignal {
 
 }  // namespace
 
-runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener opener, Provider provider,
-                                                   ListenerClosed listener_closed) {
+namespace {
+
+constexpr std::string_view kNotFound =
+    "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// How a wait on the listener or on one connection ended.
+enum class Waited { done, timed_out, cancelled, failed };
+
+struct Accepted {
+  Waited how;
+  std::string error;  // for `failed`
+};
+
+// Waits for the next connection until the attempt's deadline or the cancel.
+runtime::Task<Accepted> accept_next(tcp::acceptor& listener, tcp::socket& connection, CancelReceiver& cancel,
+                                    std::chrono::steady_clock::time_point deadline) {
+  asio::steady_timer limit(listener.get_executor(), deadline);
+  auto accepted = listener.async_accept(connection, kTuple);
+  auto expired = limit.async_wait(kTuple);
+  auto cancelled = cancel.changed();
+  auto race = std::move(accepted) || std::move(expired) || std::move(cancelled);
+  auto waited = co_await std::move(race);
+  if (waited.index() == 1) co_return Accepted{Waited::timed_out, {}};
+  if (waited.index() == 2) co_return Accepted{Waited::cancelled, {}};
+  if (auto [error] = std::get<0>(waited); error) co_return Accepted{Waited::failed, error.message()};
+  co_return Accepted{Waited::done, {}};
+}
+
+struct Head {
+  Waited how;        // `done` also when the connection was cut, silent or too long
+  std::string text;  // what arrived, at most kRequestBuffer bytes
+};
+
+bool head_complete(std::string_view text) {
+  return text.find("\r\n\r\n") != std::string_view::npos || text.find("\n\n") != std::string_view::npos;
+}
+
+// Reads one request head: until its empty line, the end of the stream, an error or
+// kRequestBuffer bytes, within kCallbackReadLimit and the attempt's deadline. A request
+// may come in several segments.
+runtime::Task<Head> read_head(tcp::socket& connection, CancelReceiver& cancel,
+                              std::chrono::steady_clock::time_point deadline) {
+  std::array<char, kRequestBuffer> buffer{};
+  std::size_t received = 0;
+  const auto own_limit = std::chrono::steady_clock::now() + kCallbackReadLimit;
+  const bool deadline_first = deadline < own_limit;
+  asio::steady_timer limit(connection.get_executor(), deadline_first ? deadline : own_limit);
+  while (received < buffer.size() && !head_complete(std::string_view(buffer.data(), received))) {
+    auto space = asio::buffer(buffer.data() + received, buffer.size() - received);
+    auto arrived = connection.async_read_some(space, kTuple);
+    auto expired = limit.async_wait(kTuple);
+    auto cancelled = cancel.changed();
+    auto race = std::move(arrived) || std::move(expired) || std::move(cancelled);
+    auto read = co_await std::move(race);
+    if (read.index() == 1) {
+      if (deadline_first) co_return Head{Waited::timed_out, {}};
+      break;
+    }
+    if (read.index() == 2) co_return Head{Waited::cancelled, {}};
+    auto [error, n] = std::get<0>(read);
+    received += n;
+    if (error) break;
+  }
+  co_return Head{Waited::done, std::string(buffer.data(), received)};
+}
+
+// The connection if it carries this attempt's callback; any other request is answered and
+// the attempt keeps waiting. Only a request carrying the attempt's state may end it, so a
+// stray connection (a favicon, another local process, a web page, an older tab) cannot.
+runtime::Task<std::optional<CallbackParams>> screen(tcp::socket& connection, std::string_view head,
+                                                    const std::string& state) {
+  const auto path = request_path(head);
+  if (!path) co_return std::nullopt;  // not HTTP: closed without an answer
+  if (*path != kCallbackPath) {
+    std::string answer(kNotFound);
+    co_await write_and_shut(connection, std::move(answer));
+    co_return std::nullopt;
+  }
+  auto params = parse_callback(head);
+  if (!params || !params->state) {
+    co_await send_error_page(connection, "No state parameter in callback");
+    co_return std::nullopt;
+  }
+  if (*params->state != state) {
+    co_await send_error_page(connection, "State mismatch — possible CSRF attack");
+    co_return std::nullopt;
+  }
+  co_return std::move(*params);
+}
+
+runtime::Task<LoginResult> attempt(CancelReceiver cancel, Opener opener, Provider provider,
+                                   ListenerClosed listener_closed) {
   ClosedSignal closed_signal{std::move(listener_closed)};
   const Pkce pkce = generate_pkce();
   const std::string state = generate_state();
@@ -118,74 +205,48 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
   if (auto opened = opener(url); !opened)
     co_return std::unexpected("Failed to open browser: " + opened.error());
 
-  // Wait for the browser, the time limit or the cancel, whichever comes first.
+  // Connections are taken one at a time until one carries this attempt's state, the
+  // time limit passes or the cancel comes.
+  const auto deadline = std::chrono::steady_clock::now() + kCallbackWait;
+  const std::string timed_out = "Login timed out — no callback received within 2 minutes";
   tcp::socket connection(executor);
-  {
-    asio::steady_timer limit(executor, kCallbackWait);
-    auto accepted = listener.async_accept(connection, kTuple);
-    auto expired = limit.async_wait(kTuple);
-    auto cancelled = cancel.changed();
-    auto race = std::move(accepted) || std::move(expired) || std::move(cancelled);
-    auto waited = co_await std::move(race);
-    if (waited.index() == 1)
-      co_return std::unexpected("Login timed out — no callback received within 2 minutes");
-    if (waited.index() == 2) co_return std::unexpected(kLoginCancelled);
-    if (auto [error] = std::get<0>(waited); error)
-      co_return std::unexpected("Failed to accept callback: " + error.message());
+  CallbackParams params;
+  for (;;) {
+    connection.close(ec);
+    const Accepted accepted = co_await accept_next(listener, connection, cancel, deadline);
+    if (accepted.how == Waited::timed_out) co_return std::unexpected(timed_out);
+    if (accepted.how == Waited::cancelled) co_return std::unexpected(kLoginCancelled);
+    if (accepted.how == Waited::failed)
+      co_return std::unexpected("Failed to accept callback: " + accepted.error);
+
+    const Head head = co_await read_head(connection, cancel, deadline);
+    if (head.how == Waited::timed_out) co_return std::unexpected(timed_out);
+    if (head.how == Waited::cancelled) co_return std::unexpected(kLoginCancelled);
+    auto screened = co_await screen(connection, head.text, state);
+    if (screened) {
+      params = std::move(*screened);
+      break;
+    }
   }
 
-  // One read into a zeroed buffer, bounded by a limit of our own and by the cancel.
-  std::array<char, kRequestBuffer> buffer{};
-  std::size_t received = 0;
-  {
-    asio::steady_timer limit(executor, kCallbackReadLimit);
-    auto arrived = connection.async_read_some(asio::buffer(buffer), kTuple);
-    auto expired = limit.async_wait(kTuple);
-    auto cancelled = cancel.changed();
-    auto race = std::move(arrived) || std::move(expired) || std::move(cancelled);
-    auto read = co_await std::move(race);
-    if (read.index() == 1)
-      co_return std::unexpected("Failed to read callback: no request within " +
-                                std::to_string(kCallbackReadLimit.count()) + " seconds");
-    if (read.index() == 2) co_return std::unexpected(kLoginCancelled);
-    auto [error, n] = std::get<0>(read);
-    if (error && error != asio::error::eof)
-      co_return std::unexpected("Failed to read callback: " + error.message());
-    received = n;
-  }
-
-  auto params = parse_callback(std::string_view(buffer.data(), received));
-  if (!params) co_return std::unexpected(params.error());
-
-  if (params->error) {
-    std::string page = provider_error_response();
-    co_await write_and_shut(connection, std::move(page));
-    listener.close(ec);
-    closed_signal.fire();
-    co_return std::unexpected("Login failed: " + *params->error + " — " +
-                              params->error_description.value_or(""));
-  }
   listener.close(ec);
   closed_signal.fire();
-
-  if (!params->code) {
+  if (params.error) {
+    std::string page = provider_error_response();
+    co_await write_and_shut(connection, std::move(page));
+    co_return std::unexpected("Login failed: " + *params.error + " — " +
+                              params.error_description.value_or(""));
+  }
+  if (!params.code) {
     co_await send_error_page(connection, "No authorization code received");
     co_return std::unexpected("No code in callback");
-  }
-  if (!params->state) {
-    co_await send_error_page(connection, "No state parameter in callback");
-    co_return std::unexpected("No state in callback");
-  }
-  if (*params->state != state) {
-    co_await send_error_page(connection, "State mismatch — possible CSRF attack");
-    co_return std::unexpected("State mismatch — possible CSRF");
   }
 
   HttpRequest request{
       .method = "POST",
       .url = provider.endpoints.token_endpoint(),
       .headers = {{"Content-Type", "application/json"}},
-      .body = exchange_request_body(provider.endpoints, *params->code, pkce.verifier),
+      .body = exchange_request_body(provider.endpoints, *params.code, pkce.verifier),
       .timeout = kExchangeLimit,
   };
   auto response = co_await http_send(provider.blocking, std::move(request));
@@ -194,9 +255,18 @@ runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener
     co_await send_error_page(connection, exchange.page);
     co_return std::unexpected(exchange.result.error());
   }
-  std::string page = success_response(provider.endpoints);
-  co_await write_and_shut(connection, std::move(page));
+  std::string success = success_response(provider.endpoints);
+  co_await write_and_shut(connection, std::move(success));
   co_return std::move(*exchange.result);
+}
+
+}  // namespace
+
+// The attempt's waits are parallel groups: they run on a strand of their own.
+runtime::Task<LoginResult> perform_login_with_open(CancelReceiver cancel, Opener opener, Provider provider,
+                                                   ListenerClosed listener_closed) {
+  auto task = attempt(std::move(cancel), std::move(opener), std::move(provider), std::move(listener_closed));
+  co_return co_await runtime::on_strand(std::move(task));
 }
 
 }  // namespace lexorin::auth

@@ -13,6 +13,7 @@
 
 #include "auth/auth_state.hpp"
 #include "auth/device_info.hpp"
+#include "auth/http.hpp"
 
 namespace lexorin::auth {
 
@@ -20,8 +21,10 @@ inline constexpr const char* kLoginCancelled = "__login_cancelled__";
 inline constexpr std::uint16_t kCallbackPort = 12649;
 inline constexpr const char* kScope = "openid profile email offline_access";
 inline constexpr std::chrono::seconds kCallbackWait{120};
-inline constexpr std::size_t kRequestBuffer = 4096;
-// Bounds of our own: a connection that sends nothing, and a token endpoint that does not answer.
+inline constexpr std::size_t kRequestBuffer = 4096;  // bound of one request head
+// The path the web site's forward page sends the browser back to; any other is answered 404.
+inline constexpr std::string_view kCallbackPath = "/";
+// Bounds of our own: one connection's request head, and a token endpoint that does not answer.
 inline constexpr std::chrono::seconds kCallbackReadLimit{10};
 inline constexpr std::chrono::seconds kExchangeLimit{30};
 
@@ -48,8 +51,11 @@ struct CallbackParams {
   std::optional<std::string> error;
   std::optional<std::string> error_description;
 };
-// Parses the bytes of the one read (decoded lossily as UTF-8 first).
+// Parses a request head (decoded lossily as UTF-8 first).
 std::expected<CallbackParams, std::string> parse_callback(std::string_view bytes);
+// The request target's path, before any "?", as parse_callback splits the request
+// line; none when the head has no request target.
+std::optional<std::string> request_path(std::string_view bytes);
 
 std::string html_escape(std::string_view text);
 // The whole answer (head and body) for an error page with `message`.
@@ -57,6 +63,14 @@ std::string error_page_response(std::string_view message);
 // The fixed answer for a callback that carries the provider's error.
 std::string provider_error_response();
 std::string success_response(const Endpoints& endpoints);
+
+// The token endpoint's answer to the code exchange, judged: the pair, or the
+// attempt's error text with the page the browser is shown.
+struct Exchange {
+  std::string page;  // empty on success
+  std::expected<TokenPair, std::string> result;
+};
+Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response);
 
 // Writes the error page completely and shuts down the sending direction; errors ignored.
 runtime::Task<void> send_error_page(asio::ip::tcp::socket& connection, std::string_view message);

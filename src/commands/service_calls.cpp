@@ -26,6 +26,8 @@ runtime::Task<std::expected<Answer, std::string>> fetch_on_pool(const ServiceDep
                                      [&client, &url, &token] { return fetch(client, url, token); });
 }
 
+}  // namespace
+
 CommandResult action_list_answer(const Answer& answer) {
   if (!is_success(answer.head.status))
     return std::unexpected("API returned status " + http::status_text(answer.head.status));
@@ -53,8 +55,6 @@ CommandResult flags_answer(const Answer& answer) {
                            (flags.is_null() ? "null" : flags.type_name()) + ", expected an object");
   return flags;
 }
-
-}  // namespace
 
 ServiceDeps service_deps(const shell::AppHandle& app) {
   auto& state = app.state<auth::AuthState>();

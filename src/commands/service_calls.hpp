@@ -11,6 +11,7 @@
 
 #include "app/command.hpp"
 #include "auth/auth_state.hpp"
+#include "commands/service_client.hpp"
 
 namespace lexorin::commands {
 
@@ -30,6 +31,10 @@ inline constexpr std::chrono::milliseconds kStartupWait{500};
 // "unauthenticated" or "auth-required".
 runtime::Task<std::expected<void, std::string>> check_auth_for_401(auth::AuthState& state,
                                                                    const ServiceDeps& deps);
+
+// The commands' results from a service answer: the action list, and the flags object.
+shell::CommandResult action_list_answer(const Answer& answer);
+shell::CommandResult flags_answer(const Answer& answer);
 
 runtime::Task<shell::CommandResult> get_actions_with(auth::AuthState& state, ServiceDeps deps);
 runtime::Task<shell::CommandResult> get_feature_flags_with(auth::AuthState& state, ServiceDeps deps);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands/sign_in.hpp"
+#include "runtime/strand.hpp"
 
 namespace lexorin::commands {
 
@@ -14,6 +15,16 @@ using namespace asio::experimental::awaitable_operators;
 shell::CommandResult superseded() {
   std::fprintf(stderr, "[auth] login attempt superseded by newer click\n");
   return shell::Json(nullptr);
+}
+
+// True when the earlier attempt's listener closed, false when a newer click came
+// first. A parallel group: run it on a strand (runtime/strand.hpp).
+runtime::Task<bool> closed_or_superseded(runtime::WatchReceiver<bool> closed, auth::CancelReceiver watcher) {
+  auto earlier_done = closed.wait_for([](bool v) { return v; });
+  auto newer_click = watcher.changed();
+  auto race = std::move(earlier_done) || std::move(newer_click);
+  auto waited = co_await std::move(race);
+  co_return waited.index() == 0;
 }
 
 }  // namespace
@@ -46,13 +57,9 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
     earlier_closed = slot->listener_closed;
   }
   if (earlier_closed) {
-    auto closed = earlier_closed->subscribe();
-    auto watcher = receiver;
-    auto earlier_done = closed.wait_for([](bool v) { return v; });
-    auto newer_click = watcher.changed();
-    auto race = std::move(earlier_done) || std::move(newer_click);
-    auto waited = co_await std::move(race);
-    if (waited.index() == 1) co_return superseded();
+    auto wait = closed_or_superseded(earlier_closed->subscribe(), receiver);
+    const bool closed = co_await runtime::on_strand(std::move(wait));
+    if (!closed) co_return superseded();
   }
 
   // Starting the task and publishing its handle under one lock, newest call

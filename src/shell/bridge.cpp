@@ -1,7 +1,7 @@
 // The page bridge: `window.__LEXORIN__` in every page, and the handler that
 // turns its messages into command calls and shell operations.
 #include "shell/core.hpp"
-#include "shell/json_nesting.hpp"
+#include "shell/page_message.hpp"
 
 namespace lexorin::shell {
 
@@ -66,22 +66,10 @@ void handle_message(const std::shared_ptr<AppCore>& core, const std::string& lab
   char* raw = jsc_value_to_string(value);
   const std::string text = raw != nullptr ? raw : "";
   g_free(raw);
-  if (json_nested_too_deep(text))
-    return resolver.reject("invalid message: nested more than " + std::to_string(kMaxJsonNesting) +
-                           " levels deep");
-  Json message = Json::parse(text, nullptr, false);
-  if (message.is_discarded()) return resolver.reject("invalid message: not a JSON text");
-  if (!message.is_object()) return resolver.reject("invalid message: expected an object");
-  auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
-    return resolver.reject("invalid message: `cmd` must be a non-empty string");
-  Json args = Json::object();
-  if (auto it = message.find("args"); it != message.end()) {
-    if (!it->is_object()) return resolver.reject("invalid message: `args` must be an object");
-    args = std::move(*it);
-  }
+  auto message = decode_page_message(text);
+  if (!message) return resolver.reject(message.error());
 
-  InvokeRequest request{cmd->get<std::string>(), std::move(args), label, std::move(resolver)};
+  InvokeRequest request{std::move(message->command), std::move(message->args), label, std::move(resolver)};
   const AppHandle app(core);
   if (request.command.starts_with("plugin:")) return handle_shell_operation(app, request);
   const std::string name = request.command;

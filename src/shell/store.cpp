@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "shell/json_nesting.hpp"
 
 namespace lexorin::shell {
 
@@ -18,25 +21,59 @@ using nlohmann::json;
 
 namespace {
 
-// Anything but a readable JSON object gives an empty map. `unread` tells a
-// file that is there but could not be taken from a file that is missing.
-json read_map(const fs::path& file, bool& unread) {
+enum class FileState { missing, unread, read };
+
+struct ReadResult {
+  json map;  // always an object
+  FileState state;
+};
+
+// Anything but a readable JSON object gives an empty map. A text nested deeper than
+// the limit for JSON from outside is not parsed at all: the value could not be
+// copied or written out again without exhausting the stack.
+ReadResult read_map(const fs::path& file) {
   std::error_code ec;
-  unread = fs::exists(file, ec);
-  if (!fs::is_regular_file(file, ec)) return json::object();
+  const FileState failed = fs::exists(file, ec) ? FileState::unread : FileState::missing;
+  if (!fs::is_regular_file(file, ec)) return {json::object(), failed};
   std::string text;
   try {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return json::object();
+    if (!in) return {json::object(), failed};
     text.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) return json::object();
+    if (in.bad()) return {json::object(), failed};
   } catch (const std::exception&) {  // the stream library reports some read errors by throwing
-    return json::object();
+    return {json::object(), failed};
   }
+  if (json_nested_too_deep(text)) return {json::object(), failed};
   auto parsed = json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return json::object();
-  unread = false;
-  return parsed;
+  if (parsed.is_discarded() || !parsed.is_object()) return {json::object(), failed};
+  return {std::move(parsed), FileState::read};
+}
+
+// mkstemp's suffix: six letters or digits.
+bool temporary_of(const std::string& name, const std::string& file_name) {
+  const std::string prefix = file_name + ".tmp-";
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// A save killed between its mkstemp and its rename leaves its temporary file behind;
+// nothing else names files that way, and nothing ever reads them.
+void remove_leftover_temporaries(const fs::path& file) {
+  std::error_code ec;
+  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const std::string file_name = file.filename().string();
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!temporary_of(name, file_name)) continue;
+    std::error_code kind_ec;
+    if (!it->is_regular_file(kind_ec) || it->is_symlink(kind_ec)) continue;
+    std::error_code remove_ec;
+    fs::remove(it->path(), remove_ec);
+  }
 }
 
 std::string errno_text(const std::string& what, const fs::path& path, int err) {
@@ -108,7 +145,19 @@ bool plain_name(const std::string& name) {
 
 }  // namespace
 
-Store::Store(fs::path file) : file_(std::move(file)) { map_ = read_map(file_, unread_); }
+Store::Store(fs::path file) : file_(std::move(file)) {
+  remove_leftover_temporaries(file_);
+  read_file();
+}
+
+void Store::read_file() {
+  ReadResult read = read_map(file_);
+  std::lock_guard lock(mutex_);
+  map_ = std::move(read.map);
+  unread_ = read.state == FileState::unread;
+  saved_generation_ = generation_;
+  if (read.state == FileState::missing) ++generation_;
+}
 
 std::optional<json> Store::get(const std::string& key) const {
   std::lock_guard lock(mutex_);
@@ -119,8 +168,10 @@ std::optional<json> Store::get(const std::string& key) const {
 
 void Store::set(const std::string& key, json value) {
   std::lock_guard lock(mutex_);
+  auto it = map_.find(key);
+  if (it != map_.end() && *it == value) return;
   map_[key] = std::move(value);
-  changed_ = true;
+  ++generation_;
 }
 
 bool Store::has(const std::string& key) const {
@@ -130,14 +181,16 @@ bool Store::has(const std::string& key) const {
 
 bool Store::erase(const std::string& key) {
   std::lock_guard lock(mutex_);
-  changed_ = true;
-  return map_.erase(key) > 0;
+  if (map_.erase(key) == 0) return false;
+  ++generation_;
+  return true;
 }
 
 void Store::clear() {
   std::lock_guard lock(mutex_);
+  if (map_.empty()) return;
   map_ = json::object();
-  changed_ = true;
+  ++generation_;
 }
 
 json Store::snapshot() const {
@@ -145,33 +198,34 @@ json Store::snapshot() const {
   return map_;
 }
 
-void Store::reload() {
-  bool unread = false;
-  json fresh = read_map(file_, unread);
-  std::lock_guard lock(mutex_);
-  map_ = std::move(fresh);
-  unread_ = unread;
-  changed_ = false;
-}
+void Store::reload() { read_file(); }
 
 std::expected<void, std::string> Store::save() const {
   std::lock_guard save_lock(save_mutex_);
   std::string text;
+  std::uint64_t generation = 0;
   {
     std::lock_guard lock(mutex_);
     text = map_.dump(2, ' ', false, json::error_handler_t::replace);
+    generation = generation_;
   }
   auto written = write_atomically(file_, text);
   if (written) {
     std::lock_guard lock(mutex_);
     unread_ = false;
+    saved_generation_ = generation;
   }
   return written;
 }
 
 bool Store::holds_only_unread_file() const {
   std::lock_guard lock(mutex_);
-  return unread_ && !changed_;
+  return unread_ && generation_ == saved_generation_;
+}
+
+bool Store::has_unsaved_changes() const {
+  std::lock_guard lock(mutex_);
+  return generation_ != saved_generation_;
 }
 
 StoreCollection::StoreCollection(fs::path data_dir) : dir_(std::move(data_dir)) {}
@@ -196,6 +250,7 @@ void StoreCollection::save_all() {
       std::fprintf(stderr, "[store] left %s as it is: it could not be read\n", store->path().c_str());
       continue;
     }
+    if (!store->has_unsaved_changes()) continue;
     if (auto saved = store->save(); !saved)
       std::fprintf(stderr, "[store] could not write %s: %s\n", store->path().c_str(), saved.error().c_str());
   }

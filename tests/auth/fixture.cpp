@@ -169,32 +169,49 @@ std::vector<std::string> FakeBrowser::opened() const {
   return opened_;
 }
 
+std::string raw_exchange(const std::vector<std::string>& pieces, RawClient::End end,
+                         std::chrono::milliseconds pause) {
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::make_address_v4("127.0.0.1"), kCallbackPort});
+  socket.set_option(asio::ip::tcp::no_delay(true));
+  if (end == RawClient::End::reset) {
+    socket.set_option(asio::socket_base::linger(true, 0));
+    socket.close();
+    return std::string();
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(pause);
+    // The listener may close before taking all of a long request: a write error ends the sending.
+    asio::error_code write_error;
+    asio::write(socket, asio::buffer(pieces[i]), write_error);
+    if (write_error) break;
+  }
+  asio::error_code ignored;
+  if (end == RawClient::End::close) socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  // Read until the listener closes; the listener's own bounds end this.
+  timeval tv{30, 0};
+  setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string received;
+  asio::error_code ec;
+  char buf[4096];
+  for (;;) {
+    const std::size_t n = socket.read_some(asio::buffer(buf), ec);
+    if (ec) break;
+    received.append(buf, n);
+  }
+  return received;
+}
+
+std::string callback_url(const std::string& authorize_url) {
+  std::string url = authorize_url;
+  for (int hop = 0; hop < 10 && !url.starts_with("http://127.0.0.1:12649"); ++hop) url = fetch(url).location;
+  return url;
+}
+
 Opener RawClient::opener() {
   return [this](const std::string& url) -> std::expected<void, std::string> {
-    answer = std::async(std::launch::async, [this, data = bytes(url)] {
-      asio::io_context io;
-      asio::ip::tcp::socket socket(io);
-      socket.connect({asio::ip::make_address_v4("127.0.0.1"), kCallbackPort});
-      if (end == End::reset) {
-        socket.set_option(asio::socket_base::linger(true, 0));
-        socket.close();
-        return std::string();
-      }
-      asio::write(socket, asio::buffer(data));
-      if (end == End::close) socket.shutdown(asio::ip::tcp::socket::shutdown_send);
-      // Read until the listener closes; the listener's own bounds end this.
-      timeval tv{30, 0};
-      setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      std::string received;
-      asio::error_code ec;
-      char buf[4096];
-      for (;;) {
-        const std::size_t n = socket.read_some(asio::buffer(buf), ec);
-        if (ec) break;
-        received.append(buf, n);
-      }
-      return received;
-    });
+    answer = std::async(std::launch::async, [this, data = bytes(url)] { return raw_exchange({data}, end); });
     return {};
   };
 }

@@ -64,6 +64,15 @@ struct RawClient {
 
 std::string query_value(const std::string& url, const std::string& key);
 
+// Sends `pieces` to the callback listener as separate TCP segments, `pause` apart,
+// ends as `end` says and returns what the listener answered until it closed.
+std::string raw_exchange(const std::vector<std::string>& pieces, RawClient::End end,
+                         std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+
+// Follows the authorize URL through the fake provider like a browser, and returns
+// the callback URL it ends at on the listener, without fetching it.
+std::string callback_url(const std::string& authorize_url);
+
 // Answers every request on 127.0.0.1 with `status` and a head that promises a
 // longer body than it sends, then closes the connection.
 class CutShortServer {

@@ -96,20 +96,6 @@ TEST_F(Login, FailureRowsWithTheBrowsersAnswer) {
        "Login failed: access_denied — ", 400, "<p>You can close this tab.</p>"},
       {"no code", rewrite([](std::string u) { return replace(u, "code=", "cod="); }), "No code in callback",
        400, "No authorization code received"},
-      {"no state", rewrite([](std::string u) { return replace(u, "state=", "stat="); }),
-       "No state in callback", 400, "No state parameter in callback"},
-      {"state differs in letter case", rewrite([](std::string u) {
-         const auto at = u.find("state=") + 6;
-         for (auto i = at; i < u.size(); ++i) {
-           const char c = u[i];
-           if (std::isalpha(static_cast<unsigned char>(c))) {
-             u[i] = std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c);
-             break;
-           }
-         }
-         return u;
-       }),
-       "State mismatch — possible CSRF", 400, "State mismatch — possible CSRF attack"},
       {"exchange rejected", [](Login& t) { t.idp.fail_next_token(devservice::TokenFailure::rejected); },
        R"(Token exchange error: {"error":"invalid_grant","error_description":"scripted rejection"})", 400,
        "Token exchange returned an error"},
@@ -253,7 +239,10 @@ TEST_F(Login, SecondClickSupersedesTheFirst) {
   EXPECT_NE(browser.opened().at(0), url1);
 }
 
-TEST_F(Login, FirstTabsCallbackReachingTheSecondAttemptIsAMismatch) {
+// The first tab's sign-in coming back to the second attempt's listener carries the
+// wrong state: that tab gets the mismatch page, and the second attempt keeps waiting
+// for its own tab, which signs in.
+TEST_F(Login, FirstTabsCallbackReachingTheSecondAttemptIsTurnedAway) {
   std::promise<std::string> first_url;
   auto first = start(
       commands::login_with(*state, deps([&](const std::string& url) -> std::expected<void, std::string> {
@@ -261,16 +250,24 @@ TEST_F(Login, FirstTabsCallbackReachingTheSecondAttemptIsAMismatch) {
         return {};
       })));
   const std::string url1 = first_url.get_future().get();
-  // The second click opens its own tab, but the first tab's sign-in is the one that comes back.
-  auto second = run(commands::login_with(*state, deps(browser.opener_visiting(url1))));
+  std::future<Visit> first_tab;
+  auto second =
+      run(commands::login_with(*state, deps([&](const std::string& url) -> std::expected<void, std::string> {
+        first_tab = std::async(std::launch::async, [&, url] {
+          Visit visit = browser.visit(url1);
+          browser.start(url);
+          return visit;
+        });
+        return {};
+      })));
   EXPECT_TRUE(first.get());
-  EXPECT_EQ(second, std::unexpected(std::string("State mismatch — possible CSRF")));
-  EXPECT_EQ(browser.join().status, 400);
-  EXPECT_EQ(state->get_token(), std::nullopt);
-  EXPECT_TRUE(events().empty());
-  EXPECT_FALSE(run([&]() -> runtime::Task<bool> {
-    co_return (co_await state->login_cancel().lock())->pair.has_value();
-  }()));
+  ASSERT_TRUE(second) << second.error();
+  const Visit turned_away = first_tab.get();
+  EXPECT_EQ(turned_away.status, 400);
+  EXPECT_THAT(turned_away.body, HasSubstr("State mismatch — possible CSRF attack"));
+  EXPECT_EQ(browser.join().urls.back(), server.base() + "/authenticated");
+  EXPECT_TRUE(state->get_token());
+  EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
 }
 
 TEST_F(Login, NewerClickDoesNotWaitForAnOlderExchange) {
@@ -323,16 +320,6 @@ class Callback : public Login {
   }
 };
 
-TEST_F(Callback, HundredKilobytesAreCutAtTheBuffer) {
-  RawClient client;
-  client.bytes = [](const std::string& url) {
-    return "GET /?pad=" + std::string(100 * 1024, 'x') + "&code=C&state=" + query_value(url, "state") +
-           " HTTP/1.1\r\n\r\n";
-  };
-  EXPECT_EQ(send(client), std::unexpected(std::string("No code in callback")));
-  EXPECT_TRUE(port_is_free());
-}
-
 TEST_F(Callback, InvalidUtf8EscapeMakesAnEmptyCode) {
   RawClient client;
   client.bytes = [](const std::string& url) { return with_state(url, "code=%FF&"); };
@@ -346,44 +333,111 @@ TEST_F(Callback, InvalidUtf8EscapeMakesAnEmptyCode) {
   EXPECT_THAT(client.answer.get(), StartsWith("HTTP/1.1 400 Bad Request\r\n"));
 }
 
-TEST_F(Callback, UnanswerableRequestsGetNoAnswer) {
+std::string flip_first_letter(std::string text) {
+  for (char& c : text)
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      c = std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c);
+      break;
+    }
+  return text;
+}
+
+// Connections that do not carry the attempt's state, coming before the real
+// callback: each is answered (or dropped) and the attempt goes on waiting, so the
+// browser that comes next still signs in.
+TEST_F(Callback, StrayConnectionsBeforeTheCallbackAreTurnedAway) {
   struct Row {
     const char* name;
-    std::string bytes;
+    std::function<std::string(const std::string& state)> bytes;
     RawClient::End end;
-    std::string error;
+    // The status line, empty for no answer at all; none where the answer may be lost
+    // to the reset that closing a connection with unread data sends.
+    std::optional<std::string> answer;
+    std::string page;  // text the answer must contain
   };
+  const std::string not_found = "HTTP/1.1 404 Not Found\r\n";
+  const std::string bad = "HTTP/1.1 400 Bad Request\r\n";
+  const auto fixed = [](std::string bytes) { return [bytes](const std::string&) { return bytes; }; };
   const Row rows[] = {
-      {"closed before a byte", "", RawClient::End::close, "Invalid callback request"},
-      {"single word", "GET\r\n\r\n", RawClient::End::close, "Invalid callback request"},
-      {"no query", "GET /callback HTTP/1.1\r\n\r\n", RawClient::End::close,
-       "No query parameters in callback"},
+      {"favicon", fixed("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:12649\r\n\r\n"),
+       RawClient::End::stay_silent, not_found, ""},
+      {"another path with the attempt's code and state",
+       [](const std::string& s) { return "GET /other?code=C&state=" + s + " HTTP/1.1\r\n\r\n"; },
+       RawClient::End::stay_silent, not_found, ""},
+      {"another path without a query", fixed("GET /callback HTTP/1.1\r\n\r\n"), RawClient::End::close,
+       not_found, ""},
+      {"the callback path without a query", fixed("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), RawClient::End::close,
+       bad, "No state parameter in callback"},
+      {"provider error without state",
+       fixed("GET /?error=access_denied&error_description=%3Cb%3Eevil%3C%2Fb%3E HTTP/1.1\r\n\r\n"),
+       RawClient::End::stay_silent, bad, "No state parameter in callback"},
+      {"code without state", fixed("GET /?code=C HTTP/1.1\r\n\r\n"), RawClient::End::close, bad,
+       "No state parameter in callback"},
+      {"state differing in letter case",
+       [](const std::string& s) {
+         return "GET /?code=C&state=" + flip_first_letter(s) + " HTTP/1.1\r\n\r\n";
+       },
+       RawClient::End::close, bad, "State mismatch — possible CSRF attack"},
+      {"state beyond the 4096 bytes read",
+       [](const std::string& s) {
+         return "GET /?pad=" + std::string(100 * 1024, 'x') + "&code=C&state=" + s + " HTTP/1.1\r\n\r\n";
+       },
+       RawClient::End::close, std::nullopt, ""},
+      {"not HTTP", fixed("\x16\x03\x01\x02\x00\x01"), RawClient::End::close, "", ""},
+      {"single word", fixed("GET\r\n\r\n"), RawClient::End::close, "", ""},
+      {"closed before a byte", fixed(""), RawClient::End::close, "", ""},
+      {"reset before a byte", fixed(""), RawClient::End::reset, "", ""},
+      {"silent until the read limit", fixed(""), RawClient::End::stay_silent, "", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    RawClient client;
-    client.bytes = [&](const std::string&) { return row.bytes; };
-    client.end = row.end;
-    EXPECT_EQ(send(client), std::unexpected(row.error));
-    EXPECT_EQ(client.answer.get(), "");
+    std::future<std::string> stray;
+    auto result = attempt([&](const std::string& url) -> std::expected<void, std::string> {
+      stray = std::async(std::launch::async, [&, url] {
+        std::string answer = raw_exchange({row.bytes(query_value(url, "state"))}, row.end);
+        browser.start(url);  // the real tab comes only after the stray connection was dealt with
+        return answer;
+      });
+      return {};
+    });
+    ASSERT_TRUE(result) << result.error();
+    const std::string answer = stray.get();
+    if (row.answer && row.answer->empty())
+      EXPECT_EQ(answer, "");
+    else if (row.answer)
+      EXPECT_THAT(answer, StartsWith(*row.answer));
+    EXPECT_THAT(answer, HasSubstr(row.page));
+    EXPECT_EQ(browser.join().urls.back(), server.base() + "/authenticated");
+    EXPECT_TRUE(port_is_free());
   }
-  RawClient reset;
-  reset.bytes = [](const std::string&) { return std::string(); };
-  reset.end = RawClient::End::reset;
-  auto result = send(reset);
-  ASSERT_FALSE(result);
-  EXPECT_THAT(result.error(), ::testing::AnyOf(StartsWith("Failed to read callback: "),
-                                               ::testing::Eq("Invalid callback request")));
 }
 
-TEST_F(Callback, SilentConnectionIsBounded) {
+// A callback that arrives in two TCP segments is read to the end of its head.
+TEST_F(Callback, RequestInTwoSegmentsIsReadWhole) {
+  std::future<std::string> answer;
+  auto result = attempt([&](const std::string& url) -> std::expected<void, std::string> {
+    answer = std::async(std::launch::async, [url] {
+      const std::string target = callback_url(url).substr(std::string("http://127.0.0.1:12649").size());
+      const std::string head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:12649\r\n\r\n";
+      const std::size_t cut = head.find("&state=") + 3;  // inside the state's name
+      return raw_exchange({head.substr(0, cut), head.substr(cut)}, RawClient::End::stay_silent,
+                          std::chrono::milliseconds(300));
+    });
+    return {};
+  });
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_THAT(answer.get(), StartsWith("HTTP/1.1 303 See Other\r\n"));
+}
+
+// The provider's error ends the attempt only when it carries the attempt's state.
+TEST_F(Callback, ProviderErrorWithTheStateEndsTheAttempt) {
   RawClient client;
-  client.bytes = [](const std::string&) { return std::string(); };
-  client.end = RawClient::End::stay_silent;
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_EQ(send(client),
-            std::unexpected(std::string("Failed to read callback: no request within 10 seconds")));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+  client.bytes = [](const std::string& url) {
+    return "GET /?error=access_denied&error_description=%3Cb%3Eno%3C%2Fb%3E&state=" +
+           query_value(url, "state") + " HTTP/1.1\r\n\r\n";
+  };
+  EXPECT_EQ(send(client), std::unexpected(std::string("Login failed: access_denied — <b>no</b>")));
+  EXPECT_THAT(client.answer.get(), StartsWith("HTTP/1.1 400 Bad Request\r\n"));
   EXPECT_TRUE(port_is_free());
 }
 

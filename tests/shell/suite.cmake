@@ -33,3 +33,9 @@ add_test(NAME shell.panel_gestures
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_gestures.sh
                  $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice>)
 set_tests_properties(shell.panel_gestures PROPERTIES LABELS desktop TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# The settings file at start and at every kind of exit, on the shipped executable.
+add_test(NAME shell.store_at_exit
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/store_at_exit.sh
+                 $<TARGET_FILE:lexorin>)
+set_tests_properties(shell.store_at_exit PROPERTIES LABELS desktop TIMEOUT 240 FAIL_REGULAR_EXPRESSION "FAIL")

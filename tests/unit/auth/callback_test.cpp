@@ -85,5 +85,23 @@ TEST(ParseCallback, CutRequestStillParsesItsFirstLine) {
   EXPECT_EQ(parsed->code, "C");
 }
 
+// The listener answers any other path with 404: the path is split from the
+// request line exactly as the callback's query is.
+TEST(RequestPath, IsTheTargetBeforeItsQuery) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"GET /?code=C&state=S HTTP/1.1\r\n\r\n", "/"},
+      {"GET / HTTP/1.1\r\n\r\n", "/"},
+      {"GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:12649\r\n\r\n", "/favicon.ico"},
+      {"GET /cb/deep?state=S HTTP/1.1", "/cb/deep"},
+      {"GET\xE3\x80\x80/?code=C\xC2\xA0HTTP/1.1", "/"},  // Unicode white space splits here too
+      {"GET ?code=C HTTP/1.1", ""},
+      {"GET http://127.0.0.1:12649/?code=C HTTP/1.1", "http://127.0.0.1:12649/"},
+      {"", std::nullopt},
+      {"GET\r\n/ HTTP/1.1", std::nullopt},
+      {"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", std::nullopt},
+  };
+  for (const auto& [head, path] : cases) EXPECT_EQ(request_path(head), path) << head;
+}
+
 }  // namespace
 }  // namespace lexorin::auth

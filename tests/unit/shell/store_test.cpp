@@ -5,8 +5,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
+#include "shell/json_nesting.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lexorin::shell {
@@ -115,16 +117,142 @@ TEST(Store, InterruptedSaveLeavesTheOldFileIntact) {
   EXPECT_EQ(nlohmann::json::parse(read_text(file))["big"].get<std::string>().size(), 64u * 1024);
 }
 
-// A temporary file left by a save killed before its rename is never read.
-TEST(Store, StaleTemporaryFileIsIgnored) {
+// A temporary file left by a save killed before its rename is never read, and
+// opening the store removes it; other files that merely look alike stay.
+TEST(Store, LeftoverTemporaryFilesAreRemovedOnOpen) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.json";
   write_text(file, R"({"kept": 1})");
-  write_text(dir.path() / "settings.json.tmp-Ab12Cd", R"({"half": )");
+  for (const char* leftover :
+       {"settings.json.tmp-Ab12Cd", "settings.json.tmp-000000", "settings.json.tmp-zZzZzZ"})
+    write_text(dir.path() / leftover, R"({"half": )");
+  const std::vector<std::string> alike = {
+      "other.json.tmp-Ab12Cd",      // another store's
+      "settings.json.tmp-Ab12C",    // five characters
+      "settings.json.tmp-Ab12Cde",  // seven
+      "settings.json.tmp-Ab_2Cd",   // not mkstemp's alphabet
+      "settings.json.tmp-Ab12Cd.bak", "xsettings.json.tmp-Ab12Cd",
+  };
+  for (const auto& name : alike) write_text(dir.path() / name, "user's");
+  fs::create_directory(dir.path() / "settings.json.tmp-Folder");
+  fs::create_symlink(file, dir.path() / "settings.json.tmp-Link00");
+
   Store store(file);
   EXPECT_EQ(store.snapshot(), nlohmann::json({{"kept", 1}}));
+  std::vector<std::string> expected = alike;
+  expected.insert(expected.end(), {"settings.json", "settings.json.tmp-Folder", "settings.json.tmp-Link00"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files_in(dir.path()), expected);
+  for (const auto& name : alike) EXPECT_EQ(read_text(dir.path() / name), "user's") << name;
   ASSERT_TRUE(store.save());
   EXPECT_EQ(read_text(file), "{\n  \"kept\": 1\n}");
+}
+
+std::string nested(const std::string& open, const std::string& close, std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+// A file nested past the limit for JSON from outside reads as unreadable: the store
+// opens empty, and neither a read nor the exit touches the file. Used to overflow
+// the stack when the value was copied, or to freeze the exit in the serializer.
+TEST(Store, NestingPastTheLimitIsUnreadable) {
+  TempDir dir;
+  const std::pair<std::string, std::string> refused[] = {
+      {"settings_arrays", "{\"settings\":" + nested("[", "]", 100'000) + "}"},
+      {"other_member",
+       "{\"settings\": {\"global_shortcut\": \"Alt+K\"}, \"x\": " + nested("{\"a\":", "}", 200'000) + "}"},
+      {"one_past", "{\"k\": " + nested("[", "]", kMaxJsonNesting) + "}"},
+  };
+  for (const auto& [name, text] : refused) {
+    write_text(dir.path() / name, text);
+    StoreCollection stores(dir.path());
+    auto store = *stores.open(name);
+    EXPECT_EQ(store->snapshot(), nlohmann::json::object()) << name;
+    EXPECT_TRUE(store->holds_only_unread_file()) << name;
+    stores.save_all();
+    EXPECT_EQ(read_text(dir.path() / name), text) << name << ": the file is left as it is";
+  }
+  // At the limit itself the file is read.
+  write_text(dir.path() / "at_limit", "{\"k\": " + nested("[", "]", kMaxJsonNesting - 1) + "}");
+  Store at_limit(dir.path() / "at_limit");
+  EXPECT_TRUE(at_limit.has("k"));
+}
+
+// The exit writes a store only when its map differs from the file as last read
+// or written, so edits made to the file by hand meanwhile survive it.
+TEST(StoreCollection, SaveAllWritesOnlyChangedStores) {
+  const std::string on_disk = R"({"a": 1, "b": [true]})";
+  const std::string hand_edit = R"({"a": 2, "edited": "by hand"})";
+  struct Case {
+    const char* name;
+    std::function<void(Store&)> act;
+    bool written;
+  };
+  const Case cases[] = {
+      {"untouched", [](Store&) {}, false},
+      {"same value set", [](Store& s) { s.set("a", 1); }, false},
+      {"absent key erased", [](Store& s) { s.erase("zz"); }, false},
+      {"read only",
+       [](Store& s) {
+         (void)s.get("a");
+         (void)s.snapshot();
+       },
+       false},
+      {"saved, then untouched", [](Store& s) { ASSERT_TRUE(s.save()); }, false},
+      {"reloaded after a change",
+       [](Store& s) {
+         s.set("a", 5);
+         s.reload();
+       },
+       false},
+      {"value changed", [](Store& s) { s.set("a", 3); }, true},
+      {"key added", [](Store& s) { s.set("c", nullptr); }, true},
+      {"key erased", [](Store& s) { s.erase("b"); }, true},
+      {"cleared", [](Store& s) { s.clear(); }, true},
+      {"changed after a save",
+       [](Store& s) {
+         ASSERT_TRUE(s.save());
+         s.set("a", 4);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.json";
+    write_text(file, on_disk);
+    StoreCollection stores(dir.path());
+    auto store = *stores.open("settings.json");
+    c.act(*store);
+    write_text(file, hand_edit);
+    stores.save_all();
+    if (c.written)
+      EXPECT_EQ(nlohmann::json::parse(read_text(file)), store->snapshot());
+    else
+      EXPECT_EQ(read_text(file), hand_edit);
+  }
+}
+
+// An explicit save writes even an unchanged map; a missing file counts as a
+// change, so the first exit creates it.
+TEST(StoreCollection, ExplicitSaveAndMissingFileStillWrite) {
+  TempDir dir;
+  write_text(dir.path() / "s.json", R"({"a": 1})");
+  StoreCollection stores(dir.path());
+  auto store = *stores.open("s.json");
+  write_text(dir.path() / "s.json", "hand edit");
+  ASSERT_TRUE(store->save());
+  EXPECT_EQ(read_text(dir.path() / "s.json"), "{\n  \"a\": 1\n}");
+
+  ASSERT_TRUE(stores.open("missing.json"));
+  stores.save_all();
+  EXPECT_EQ(read_text(dir.path() / "missing.json"), "{}");
+  fs::remove(dir.path() / "missing.json");
+  stores.save_all();
+  EXPECT_FALSE(fs::exists(dir.path() / "missing.json")) << "written once, then unchanged";
 }
 
 TEST(Store, ConcurrentSetsAndSavesLeaveAValidFile) {

@@ -129,6 +129,17 @@ TEST_F(SettingsFile, BrokenFilesGiveDefaultsAndAreRewritten) {
   }
 }
 
+// A settings record nested a hundred thousand levels deep: defaults, no crash, and
+// the exit leaves the file for the user to mend.
+TEST_F(SettingsFile, DeeplyNestedFileGivesDefaultsAndIsLeftAlone) {
+  const std::string text = "{\"settings\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  write_text(file, text);
+  shell::StoreCollection stores(dir.path());
+  EXPECT_EQ(load_settings(stores), kDefaults);
+  stores.save_all();
+  EXPECT_EQ(read_text(file), text);
+}
+
 TEST_F(SettingsFile, OtherTopLevelKeysSurviveASave) {
   write_text(file, R"({"window": {"x": 1}, "settings": {"global_shortcut": "Alt+K", "extra": true}})");
   shell::StoreCollection stores(dir.path());
