@@ -109,6 +109,7 @@ struct Figures {
   std::string fault;
   double p50 = 0, p99 = 0, max_latency = 0, per_second = 0, longest_gap = 0;
   int frames = 0;
+  double emitting = 0;  // first emit to the return of the last, in the core
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -131,11 +132,15 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
                                    "bench", "bench"};
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   auto ended = std::make_shared<std::promise<void>>();
+  auto emitted = std::make_shared<std::pair<double, double>>(0, 0);  // first and last emit
   // As the application's stream command does: every payload is an event to the pages.
   llm::LlmClient::stream_action(
       app.runtime().executor(),
-      [app, ended](const Json& payload) {
+      [app, ended, emitted](const Json& payload) {
+        const double now = wall_ms();
+        if (emitted->first == 0) emitted->first = now;
         app.emit(llm::kLlmChunkEvent, payload);
+        emitted->second = wall_ms();
         if (payload.value("done", false)) ended->set_value();
       },
       request, cancel, client, running);
@@ -158,6 +163,7 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
     f.fault = "the page never received the end of the stream";
     return f;
   }
+  f.emitting = emitted->second - emitted->first;
   const auto seq = seen["seq"].get<std::vector<int>>();
   const auto lat = seen["lat"].get<std::vector<double>>();
   const auto at = seen["at"].get<std::vector<double>>();
@@ -182,9 +188,9 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
 void print(const char* name, const Figures& f) {
   std::printf(
       "%-10s %s  latency p50 %7.2f ms  p99 %7.2f ms  max %8.1f ms  | handled %8.0f /s  longest gap %6.1f ms"
-      "  frames %d%s%s\n",
+      "  frames %d  emits %.0f ms%s%s\n",
       name, f.complete ? "complete" : "FAULTY  ", f.p50, f.p99, f.max_latency, f.per_second, f.longest_gap,
-      f.frames, f.fault.empty() ? "" : "  ", f.fault.c_str());
+      f.frames, f.emitting, f.fault.empty() ? "" : "  ", f.fault.c_str());
   std::fflush(stdout);
 }
 

@@ -139,9 +139,19 @@ void handle_shell_operation(const AppHandle& app, InvokeRequest& request);
 // detached (remaining calls run at once) when it has ended.
 void attach_main_thread();
 void detach_main_thread();
+// Hands `item` to `deliver` on the main thread. Items from other threads that
+// meet in the queue with nothing queued between them, under the same `key`,
+// reach one call of the first item's `deliver`, in the order handed in. On the
+// main thread, or with no loop, `deliver` runs at once with the one item.
+using BatchDelivery = std::function<void(std::vector<std::string>&&)>;
+void run_batched_on_main_thread(const void* key, std::string item, BatchDelivery deliver);
 // On the main thread while it waits for a thread that may itself be waiting for the main thread:
 // runs the calls queued for it so far.
 void serve_main_thread_calls();
+
+// One script that delivers events to the page in order; each item is the JSON
+// text of an [event, payload] pair.
+std::string event_script(const std::vector<std::string>& items);
 
 // The JSON text for the page: never throws on invalid UTF-8.
 std::string to_json_text(const Json& value);
