@@ -85,11 +85,13 @@ struct Service {
 constexpr const char* kTap = R"JS(
   const previous = window.__benchPrevious ?? window.__LEXORIN_EVENT__;
   window.__benchPrevious = previous;
-  const b = window.__bench = { seq: [], lat: [], at: [], done: false, frames: 0 };
+  const b = window.__bench = { seq: [], lat: [], at: [], done: false, frames: 0, scripts: 0, open: false };
   const frame = () => { if (b.done) return; b.frames++; requestAnimationFrame(frame); };
   requestAnimationFrame(frame);
   window.__LEXORIN_EVENT__ = (event, payload) => {
     previous(event, payload);
+    // Events handed in by one script arrive within one task.
+    if (!b.open) { b.open = true; b.scripts++; setTimeout(() => { b.open = false; }, 0); }
     if (event !== 'llm-chunk' || payload.request_id !== 'bench') return;
     // The page's clocks step by whole milliseconds here: the middle of the
     // step is the unbiased estimate.
@@ -109,6 +111,7 @@ struct Figures {
   std::string fault;
   double p50 = 0, p99 = 0, max_latency = 0, per_second = 0, longest_gap = 0;
   int frames = 0;
+  int scripts = 0;  // tasks in which the page received pieces
   double emitting = 0;  // first emit to the return of the last, in the core
 };
 
@@ -182,15 +185,16 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
   if (at.size() > 1 && at.back() > at.front())
     f.per_second = 1000.0 * static_cast<double>(at.size() - 1) / (at.back() - at.front());
   f.frames = seen["frames"].get<int>();
+  f.scripts = seen["scripts"].get<int>();
   return f;
 }
 
 void print(const char* name, const Figures& f) {
   std::printf(
       "%-10s %s  latency p50 %7.2f ms  p99 %7.2f ms  max %8.1f ms  | handled %8.0f /s  longest gap %6.1f ms"
-      "  frames %d  emits %.0f ms%s%s\n",
+      "  frames %d  scripts %d  emits %.0f ms%s%s\n",
       name, f.complete ? "complete" : "FAULTY  ", f.p50, f.p99, f.max_latency, f.per_second, f.longest_gap,
-      f.frames, f.emitting, f.fault.empty() ? "" : "  ", f.fault.c_str());
+      f.frames, f.scripts, f.emitting, f.fault.empty() ? "" : "  ", f.fault.c_str());
   std::fflush(stdout);
 }
 

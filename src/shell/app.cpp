@@ -104,8 +104,7 @@ void AppHandle::emit(const std::string& event, const Json& payload) const {
   std::string item = "[" + to_json_text(Json(event)) + "," + to_json_text(payload) + "]";
   run_batched_on_main_thread(host.get(), std::move(item), [host](std::vector<std::string>&& items) {
     if (host->closed()) return;
-    const std::string script = event_script(items);
-    for (auto* window : host->all()) host->evaluate(*window, script);
+    for (auto* window : host->all()) host->send_events(*window, items);
   });
 }
 

@@ -59,6 +59,10 @@ struct NativeWindow {
   PhysicalPosition last_position;
   PhysicalSize last_size;
   bool destroyed = false;
+  // Events wait here while the page still runs the previous event script, and
+  // then go as one: a busy page gets fewer, larger scripts.
+  bool events_in_flight = false;
+  std::vector<std::string> events_held;
 };
 
 class WindowHost {
@@ -71,6 +75,8 @@ class WindowHost {
   WindowResult<void> create(const WindowDefinition& definition);
   void destroy_all();
   void evaluate(NativeWindow& window, const std::string& script);
+  // Hands events (JSON texts of [event, payload]) to the window's page, in order.
+  void send_events(NativeWindow& window, std::vector<std::string> items);
   void forget(const std::string& label);
 
   // Any thread: runs `fn` on the main thread with the window named `label`.
