@@ -59,9 +59,10 @@ struct NativeWindow {
   PhysicalPosition last_position;
   PhysicalSize last_size;
   bool destroyed = false;
-  // Events wait here while the page still runs the previous event script, and
-  // then go as one: a busy page gets fewer, larger scripts.
-  bool events_in_flight = false;
+  // Event scripts the page has not finished yet. While the most allowed are
+  // under way, further events wait here and then go as one: a busy page gets
+  // fewer, larger scripts, and a page that keeps up gets each at once.
+  int events_in_flight = 0;
   std::vector<std::string> events_held;
 };
 
@@ -123,6 +124,8 @@ struct AppCore {
   bool plugins_stopped = false;
   int exit_code = 0;
 };
+
+inline constexpr int kMaxEventScriptsInFlight = 4;
 
 // Sets a window's size in logical pixels, also for windows the user may not resize.
 void apply_size(NativeWindow& window, int width, int height);

@@ -82,7 +82,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   auto core = data->core.lock();
   if (!core || !core->host) return;
   if (NativeWindow* window = core->host->find(data->label)) {
-    window->events_in_flight = false;
+    window->events_in_flight = 0;
     window->events_held.clear();
   }
 }
@@ -232,7 +232,7 @@ struct EventsSent {
 }  // namespace
 
 void WindowHost::send_events(NativeWindow& window, std::vector<std::string> items) {
-  if (window.events_in_flight) {
+  if (window.events_in_flight >= kMaxEventScriptsInFlight) {
     window.events_held.insert(window.events_held.end(), std::make_move_iterator(items.begin()),
                               std::make_move_iterator(items.end()));
     return;
@@ -243,7 +243,7 @@ void WindowHost::send_events(NativeWindow& window, std::vector<std::string> item
     evaluate(window, script);
     return;
   }
-  window.events_in_flight = true;
+  ++window.events_in_flight;
   auto* sent = new EventsSent{core->host, window.label};
   webkit_web_view_evaluate_javascript(
       window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -259,7 +259,7 @@ void WindowHost::send_events(NativeWindow& window, std::vector<std::string> item
         if (!host || host->closed()) return;
         NativeWindow* window = host->find(sent->label);
         if (window == nullptr) return;
-        window->events_in_flight = false;
+        window->events_in_flight = std::max(0, window->events_in_flight - 1);
         if (!window->events_held.empty()) host->send_events(*window, std::exchange(window->events_held, {}));
       },
       sent);
