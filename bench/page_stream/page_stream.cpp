@@ -375,8 +375,8 @@ int main(int argc, char** argv) {
 
   // The service, and a settings file of its own that points the application at it.
   Service service;
-  char data_home[] = "/tmp/page_stream.XXXXXX";
-  if (mkdtemp(data_home) == nullptr) return 1;
+  std::string data_home = (std::filesystem::temp_directory_path() / "page_stream.XXXXXX").string();
+  if (mkdtemp(data_home.data()) == nullptr) return 1;
   const std::filesystem::path data_dir = std::filesystem::path(data_home) / "app.lexorin.main";
   std::filesystem::create_directories(data_dir);
   std::ofstream(data_dir / "settings.json") << Json{
@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
        {{"global_shortcut", "CommandOrControl+Shift+E"},
         {"api_host", "http://127.0.0.1:" + std::to_string(service.port)},
         {"appearance", "system"}}}}.dump();
-  setenv("XDG_DATA_HOME", data_home, 1);
+  setenv("XDG_DATA_HOME", data_home.c_str(), 1);
   struct Scratch {
     std::filesystem::path path;
     ~Scratch() {
