@@ -98,7 +98,14 @@ WindowResult<Window> AppHandle::create_window(const WindowDefinition& definition
 void AppHandle::emit(const std::string& event, const Json& payload) const {
   auto host = core_->host;
   if (!host) return;
-  for (const auto& window : windows()) window.emit(event, payload);
+  // The caller never waits for the main thread: the windows are looked up
+  // there, when the event goes out. Events that meet in the queue go to each
+  // page as one script.
+  std::string item = "[" + to_json_text(Json(event)) + "," + to_json_text(payload) + "]";
+  run_batched_on_main_thread(host.get(), std::move(item), [host](std::vector<std::string>&& items) {
+    if (host->closed()) return;
+    for (auto* window : host->all()) host->send_events(*window, items);
+  });
 }
 
 runtime::Runtime& AppHandle::runtime() const { return *core_->runtime; }

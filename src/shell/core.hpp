@@ -64,6 +64,11 @@ struct NativeWindow {
   PhysicalPosition last_position;
   PhysicalSize last_size;
   bool destroyed = false;
+  // Event scripts the page has not finished yet. While the most allowed are
+  // under way, further events wait here and then go as one: a busy page gets
+  // fewer, larger scripts, and a page that keeps up gets each at once.
+  int events_in_flight = 0;
+  std::vector<std::string> events_held;
 };
 
 class WindowHost {
@@ -76,6 +81,8 @@ class WindowHost {
   WindowResult<void> create(const WindowDefinition& definition);
   void destroy_all();
   void evaluate(NativeWindow& window, const std::string& script);
+  // Hands events (JSON texts of [event, payload]) to the window's page, in order.
+  void send_events(NativeWindow& window, std::vector<std::string> items);
   void forget(const std::string& label);
 
   // Any thread: runs `fn` on the main thread with the window named `label`.
@@ -123,6 +130,8 @@ struct AppCore {
   int exit_code = 0;
 };
 
+inline constexpr int kMaxEventScriptsInFlight = 4;
+
 // Sets a window's size in logical pixels, also for windows the user may not resize.
 void apply_size(NativeWindow& window, int width, int height);
 
@@ -144,6 +153,12 @@ void handle_shell_operation(const AppHandle& app, InvokeRequest& request);
 // detached (remaining calls run at once) when it has ended.
 void attach_main_thread();
 void detach_main_thread();
+// Hands `item` to `deliver` on the main thread. Items from other threads that
+// meet in the queue with nothing queued between them, under the same `key`,
+// reach one call of the first item's `deliver`, in the order handed in. On the
+// main thread, or with no loop, `deliver` runs at once with the one item.
+using BatchDelivery = std::function<void(std::vector<std::string>&&)>;
+void run_batched_on_main_thread(const void* key, std::string item, BatchDelivery deliver);
 // On the main thread while it waits for a thread that may itself be waiting for the main thread:
 // runs the calls queued for it so far.
 void serve_main_thread_calls();
@@ -162,6 +177,10 @@ inline constexpr const char* kPrivateSelection = "_LEXORIN_SELECTION";
 GtkClipboard* claimed_selection(GtkClipboard* clipboard);
 // Whether claims of PRIMARY are redirected; referencing it also keeps the redirection linked in.
 bool primary_selection_kept();
+
+// One script that delivers events to the page in order; each item is the JSON
+// text of an [event, payload] pair.
+std::string event_script(const std::vector<std::string>& items);
 
 // The JSON text for the page: never throws on invalid UTF-8.
 std::string to_json_text(const Json& value);

@@ -77,6 +77,18 @@ void on_scale(GObject*, GParamSpec*, gpointer data) {
   notify(static_cast<SignalData*>(data), WindowEventKind::ScaleFactorChanged);
 }
 
+// A page that is gone never finishes its event script: its successor starts
+// with no events in flight and none held for the page it replaces.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer raw) {
+  auto* data = static_cast<SignalData*>(raw);
+  auto core = data->core.lock();
+  if (!core || !core->host) return;
+  if (NativeWindow* window = core->host->find(data->label)) {
+    window->events_in_flight = 0;
+    window->events_held.clear();
+  }
+}
+
 template <class F>
 void connect(gpointer instance, const char* signal, F handler, const std::shared_ptr<AppCore>& core,
              const std::string& label) {
@@ -199,6 +211,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   connect(window, "delete-event", def.hide_on_close ? on_delete_hide : on_delete, core, def.label);
   connect(window, "destroy", on_destroy, core, def.label);
   connect(window, "notify::scale-factor", on_scale, core, def.label);
+  connect(view, "web-process-terminated", on_web_process_terminated, core, def.label);
 
   install_card_shape(core->host, *native);
 
@@ -216,6 +229,49 @@ void WindowHost::destroy_all() {
     if (!window->destroyed) widgets.push_back(GTK_WIDGET(window->window));
   for (GtkWidget* widget : widgets) gtk_widget_destroy(widget);
   windows_.clear();
+}
+
+namespace {
+
+struct EventsSent {
+  std::weak_ptr<WindowHost> host;
+  std::string label;
+};
+
+}  // namespace
+
+void WindowHost::send_events(NativeWindow& window, std::vector<std::string> items) {
+  if (window.events_in_flight >= kMaxEventScriptsInFlight) {
+    window.events_held.insert(window.events_held.end(), std::make_move_iterator(items.begin()),
+                              std::make_move_iterator(items.end()));
+    return;
+  }
+  const std::string script = event_script(items);
+  auto core = core_.lock();
+  if (!core || core->host.get() != this) {
+    evaluate(window, script);
+    return;
+  }
+  ++window.events_in_flight;
+  auto* sent = new EventsSent{core->host, window.label};
+  webkit_web_view_evaluate_javascript(
+      window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<EventsSent> sent(static_cast<EventsSent*>(data));
+        // The outcome does not matter (a throwing handler was already logged); only that it ran.
+        GError* error = nullptr;
+        if (JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+          g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        auto host = sent->host.lock();
+        if (!host || host->closed()) return;
+        NativeWindow* window = host->find(sent->label);
+        if (window == nullptr) return;
+        window->events_in_flight = std::max(0, window->events_in_flight - 1);
+        if (!window->events_held.empty()) host->send_events(*window, std::exchange(window->events_held, {}));
+      },
+      sent);
 }
 
 void WindowHost::evaluate(NativeWindow& window, const std::string& script) {

@@ -225,13 +225,12 @@ WindowResult<std::vector<Monitor>> Window::available_monitors() const {
 }
 
 void Window::emit(const std::string& event, const Json& payload) const {
-  const std::string script =
-      "window.__LEXORIN_EVENT__?.(" + to_json_text(Json(event)) + "," + to_json_text(payload) + ")";
+  std::string item = "[" + to_json_text(Json(event)) + "," + to_json_text(payload) + "]";
   auto host = host_;
   const std::string label = label_;
-  run_on_main_thread([host, label, script] {
+  run_on_main_thread([host, label, item = std::move(item)]() mutable {
     if (host->closed()) return;
-    if (NativeWindow* w = host->find(label)) host->evaluate(*w, script);
+    if (NativeWindow* w = host->find(label)) host->send_events(*w, {std::move(item)});
   });
 }
 

@@ -62,8 +62,15 @@ const streamCalls = () => shell.callsOf("stream_llm_action").map((c) => c.args);
 const lastRequestId = () => String(streamCalls().at(-1)?.requestId);
 const chunk = (payload: Record<string, unknown>, requestId = lastRequestId()) =>
   act(() => shell.emit("llm-chunk", { request_id: requestId, ...payload }));
+/** Lets one animation frame pass: streamed text reaches the editor once per frame. */
+const frame = () =>
+  act(async () => {
+    if (vi.isFakeTimers()) vi.advanceTimersByTime(20);
+    else await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+  });
 const tokens = async (...pieces: string[]) => {
   for (const token of pieces) await chunk({ done: false, token });
+  await frame();
 };
 const tracked = (event: string) => shell.tracked().filter(([e]) => e === event).map(([, data]) => data);
 
@@ -160,6 +167,26 @@ describe("a run", () => {
   });
 });
 
+describe("pieces within one frame", () => {
+  // No frame is drawn meanwhile: what the text shows comes from the end itself.
+  beforeEach(() => {
+    vi.stubGlobal("requestAnimationFrame", () => 1);
+    vi.stubGlobal("cancelAnimationFrame", () => undefined);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([
+    ["the end", { done: true, cancelled: false }],
+    ["a failure", { error: "Stream read error: reset" }],
+  ])("then %s: the whole result is in the text at once, in order", async (_, end) => {
+    await openPanel();
+    await runAction();
+    for (const token of ["one ", "two ", "three"]) await chunk({ done: false, token });
+    await chunk(end);
+    expect(textArea().value).toBe("one two three");
+  });
+});
+
 describe("Stop", () => {
   it("before the first piece: text and history unchanged, action_cancelled with 0 characters", async () => {
     const { onOutcome, onDismiss } = await openPanel();
@@ -190,6 +217,18 @@ describe("Stop", () => {
     await tokens("late");
     expect(textArea().value).toBe("hello world");
     press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
+    expect(textArea().value).toBe("hello world");
+  });
+
+  it("with pieces not yet drawn: no later frame brings the partial result back", async () => {
+    await openPanel();
+    await runAction();
+    await tokens("part");
+    await chunk({ done: false, token: "ial" });
+    fireEvent.click(screen.getByRole("button", { name: /Stop/ }));
+    await settle();
+    await frame();
+    expect(tracked("action_cancelled")[0]).toMatchObject({ chars_received: 7 });
     expect(textArea().value).toBe("hello world");
   });
 

@@ -9,6 +9,7 @@ import type { PanelBodyProps } from "../lifecycle";
 import { useTextContext } from "../text";
 import { useNativeEvent } from "../../bridge/useNativeEvent";
 import { newRequestId } from "./requestId";
+import { frameText, type FrameText } from "./frameText";
 
 export type PanelRunOptions = Pick<PanelBodyProps, "onDismiss" | "onOutcome" | "isKeeping">;
 
@@ -55,6 +56,9 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     completedAt: 0,
     deferred: null,
   });
+  // The result reaches the text model once per frame, however fast pieces come.
+  const resultText = useRef<FrameText | null>(null);
+  resultText.current ??= frameText((text) => latest.current.model.applyTextWithoutHistory(text));
   const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const replacing = useRef(false);
   const closed = useRef(false);
@@ -71,6 +75,7 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
       // may a late failure be reported as the next opening's outcome.
       closed.current = true;
       cancelRetryTimer();
+      resultText.current?.cancel();
     };
   }, []);
 
@@ -81,6 +86,7 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
 
   const fail = (text: string, requestId: string) => {
     const r = rec.current;
+    resultText.current?.flush();
     track("error_shown", { error_type: text, action_id: r.actionId, request_id: requestId });
     latest.current.onOutcome("error", r.actionId);
     setBannerError(text);
@@ -106,6 +112,7 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     const requestId = newRequestId();
     r.requestId = requestId;
     r.result = "";
+    resultText.current?.cancel();
     await startStream(requestId);
   };
 
@@ -134,18 +141,20 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     const r = rec.current;
     if (piece.request_id !== r.requestId || r.stopped || !r.streaming) return;
     if ("error" in piece && typeof piece.error === "string") {
+      resultText.current?.flush();
       if (piece.error === "auth-required") deferRetry();
       else fail(piece.error, piece.request_id);
       return;
     }
     if (piece.done) {
+      resultText.current?.flush();
       r.completedAt = Date.now();
       latest.current.onOutcome("action_completed", r.actionId);
       setStreaming(false);
       return;
     }
     if ("token" in piece && piece.token) {
-      const { setTextWithHistory, applyTextWithoutHistory, index } = latest.current.model;
+      const { setTextWithHistory, index } = latest.current.model;
       // The result gets a history entry of its own, one step after the input.
       // A panel opened on an empty text has no entry for it yet; without one
       // the result would overwrite the only entry, and neither Stop nor undo
@@ -155,7 +164,7 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
         setTextWithHistory("");
       }
       r.result += piece.token;
-      applyTextWithoutHistory(r.result);
+      resultText.current?.set(r.result);
     }
   });
 
@@ -163,6 +172,7 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     const r = rec.current;
     if (r.streaming) return;
     cancelRetryTimer();
+    resultText.current?.cancel();
     const requestId = newRequestId();
     Object.assign(r, {
       serial: r.serial + 1,
@@ -195,6 +205,8 @@ export function usePanelRun({ onDismiss, onOutcome, isKeeping }: PanelRunOptions
     r.stopped = true;
     r.deferred = null;
     cancelRetryTimer();
+    // The partial result is dropped below; a frame must not bring it back.
+    resultText.current?.cancel();
     const { requestId, actionId: id, startedAt } = r;
     const received = r.result.length;
     try {
