@@ -2,6 +2,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "shell/core.hpp"
+#include "shell/webview/page_load.hpp"
 
 namespace lexorin::shell {
 
@@ -194,6 +195,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   connect(window, "notify::scale-factor", on_scale, core, def.label);
 
   gtk_widget_realize(window);
+  webview::log_page_load(native->view, def.label);
   webkit_web_view_load_uri(native->view, page_uri(def.url).c_str());
   windows_[def.label] = std::move(native);
   if (def.visible) gtk_widget_show(window);
