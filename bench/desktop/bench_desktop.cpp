@@ -6,11 +6,10 @@
 //   bench-desktop <lexorin> <minimal-window> <road-editor> [presses] [idle seconds]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,15 +129,18 @@ long field_kib(const std::string& text, const std::string& key) {
 
 double pss_mib(pid_t root) {
   long kib = 0;
-  for (pid_t p : tree(root)) kib += field_kib(slurp("/proc/" + std::to_string(p) + "/smaps_rollup"), "\nPss:");
+  for (pid_t p : tree(root))
+    kib += field_kib(slurp("/proc/" + std::to_string(p) + "/smaps_rollup"), "\nPss:");
   return static_cast<double>(kib) / 1024.0;
 }
 
-long threads_of(pid_t pid) { return field_kib(slurp("/proc/" + std::to_string(pid) + "/status"), "\nThreads:"); }
+long threads_of(pid_t pid) {
+  return field_kib(slurp("/proc/" + std::to_string(pid) + "/status"), "\nThreads:");
+}
 
 struct Activity {
-  long ticks = 0;     // user + system clock ticks, every process of the tree
-  long switches = 0;  // voluntary + involuntary context switches, every thread: the wake-ups
+  long ticks = 0;                        // user + system clock ticks, every process of the tree
+  std::map<std::string, long> switches;  // per thread: voluntary + involuntary context switches
 };
 
 Activity activity(pid_t root) {
@@ -160,11 +162,21 @@ Activity activity(pid_t root) {
     std::error_code ec;
     for (const auto& t : fs::directory_iterator(dir / "task", ec)) {
       const std::string status = slurp(t.path() / "status");
-      a.switches += field_kib(status, "\nvoluntary_ctxt_switches:") +
-                    field_kib(status, "\nnonvoluntary_ctxt_switches:");
+      a.switches[t.path().string()] = field_kib(status, "\nvoluntary_ctxt_switches:") +
+                                      field_kib(status, "\nnonvoluntary_ctxt_switches:");
     }
   }
   return a;
+}
+
+// Wake-ups between two looks: threads that came or went in between count from zero or not at all.
+long wakeups(const Activity& before, const Activity& after) {
+  long n = 0;
+  for (const auto& [thread, count] : after.switches) {
+    const auto was = before.switches.find(thread);
+    n += count - (was == before.switches.end() ? 0 : was->second);
+  }
+  return n;
 }
 
 // ---- X ----------------------------------------------------------------------------------------
@@ -244,14 +256,16 @@ std::optional<Image> grab(Window w) {
 
 long distance(std::uint32_t a, std::uint32_t b) {
   long d = 0;
-  for (int s = 0; s < 24; s += 8) d += std::labs(static_cast<long>((a >> s) & 255) - static_cast<long>((b >> s) & 255));
+  for (int s = 0; s < 24; s += 8)
+    d += std::labs(static_cast<long>((a >> s) & 255) - static_cast<long>((b >> s) & 255));
   return d;
 }
 
 // A frame shows the new text when, over the pixels where the old and the new settled frames
 // differ, it is closer to the new one.
 bool shows_new(const Image& frame, const Image& old_settled, const Image& new_settled) {
-  if (frame.pixels.size() != new_settled.pixels.size() || old_settled.pixels.size() != new_settled.pixels.size())
+  if (frame.pixels.size() != new_settled.pixels.size() ||
+      old_settled.pixels.size() != new_settled.pixels.size())
     return false;
   long to_new = 0, to_old = 0;
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
@@ -265,8 +279,8 @@ bool shows_new(const Image& frame, const Image& old_settled, const Image& new_se
 // ---- one opening ------------------------------------------------------------------------------
 
 struct Opening {
-  double mapped = -1;   // ms from the key press
-  double new_text = -1; // ms to the first frame closer to the new text than to the old
+  double mapped = -1;    // ms from the key press
+  double new_text = -1;  // ms to the first frame closer to the new text than to the old
   Image last;
 };
 
@@ -319,7 +333,8 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   for (const auto& f : frames) {
     long d = 0;
     if (f.image.pixels.size() == o.last.pixels.size())
-      for (std::size_t i = 0; i < f.image.pixels.size(); ++i) d += distance(f.image.pixels[i], o.last.pixels[i]);
+      for (std::size_t i = 0; i < f.image.pixels.size(); ++i)
+        d += distance(f.image.pixels[i], o.last.pixels[i]);
     else
       d = -1;
     to_last.push_back(d);
@@ -364,7 +379,7 @@ bool close_panel(Window panel) {
 // ---- the run ----------------------------------------------------------------------------------
 
 struct Figures {
-  double loaded = -1;   // start to page loaded
+  double loaded = -1;  // start to page loaded
   double pss_idle = 0, pss_open = 0, pss_closed = 0;
   long threads = 0;
   Opening first;
@@ -373,7 +388,8 @@ struct Figures {
   int failed = 0;
 };
 
-const char* kTexts[] = {"alpha", "The quick brown fox jumps over the lazy dog, twice, and then a third time."};
+const char* kTexts[] = {"alpha",
+                        "The quick brown fox jumps over the lazy dog, twice, and then a third time."};
 
 struct Subject {
   std::string name;
@@ -460,7 +476,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
   const Activity after = activity(app.pid);
   f.ticks_per_min = static_cast<double>(after.ticks - before.ticks) * 60.0 / idle_seconds;
-  f.wakeups_per_s = static_cast<double>(after.switches - before.switches) / idle_seconds;
+  f.wakeups_per_s = static_cast<double>(wakeups(before, after)) / idle_seconds;
   stop(app);
   if (f.failed > 0) std::fprintf(stderr, "%s said:\n%s\n", s.name.c_str(), slurp(app.err).c_str());
   return f;
@@ -492,7 +508,8 @@ std::string pair(double a, double b) { return fmt(a) + " / " + fmt(b); }
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench-desktop <lexorin> <minimal-window> <road-editor> [presses] [idle seconds]\n");
+    std::fprintf(stderr,
+                 "usage: bench-desktop <lexorin> <minimal-window> <road-editor> [presses] [idle seconds]\n");
     return 2;
   }
   const int presses = argc > 4 ? std::max(2, std::atoi(argv[4])) : 24;
@@ -527,17 +544,22 @@ int main(int argc, char** argv) {
   row("key -> first frame with the new text, p50 / p90",
       pair(percentile(l.new_text, .5), percentile(l.new_text, .9)),
       pair(percentile(m.new_text, .5), percentile(m.new_text, .9)));
-  row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text), pair(m.first.mapped, m.first.new_text));
+  row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
+      pair(m.first.mapped, m.first.new_text));
   row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));
   row("PSS MiB, all processes: idle / opened / 5 s closed",
       fmt(l.pss_idle) + " / " + fmt(l.pss_open) + " / " + fmt(l.pss_closed),
       fmt(m.pss_idle) + " / " + fmt(m.pss_open) + " / " + fmt(m.pss_closed));
-  row("threads in the main process", fmt(static_cast<double>(l.threads)), fmt(static_cast<double>(m.threads)));
-  row("idle: CPU ticks per minute / wake-ups per s", fmt(l.ticks_per_min, "%.1f") + " / " + fmt(l.wakeups_per_s, "%.1f"),
+  row("threads in the main process", fmt(static_cast<double>(l.threads)),
+      fmt(static_cast<double>(m.threads)));
+  row("idle: CPU ticks per minute / wake-ups per s",
+      fmt(l.ticks_per_min, "%.1f") + " / " + fmt(l.wakeups_per_s, "%.1f"),
       fmt(m.ticks_per_min, "%.1f") + " / " + fmt(m.wakeups_per_s, "%.1f"));
   row("executable MB: as built / stripped",
-      fmt(static_cast<double>(fs::file_size(argv[1])) / 1e6, "%.2f") + " / " + fmt(stripped_size(argv[1], dir), "%.2f"),
-      fmt(static_cast<double>(fs::file_size(argv[2])) / 1e6, "%.2f") + " / " + fmt(stripped_size(argv[2], dir), "%.2f"));
+      fmt(static_cast<double>(fs::file_size(argv[1])) / 1e6, "%.2f") + " / " +
+          fmt(stripped_size(argv[1], dir), "%.2f"),
+      fmt(static_cast<double>(fs::file_size(argv[2])) / 1e6, "%.2f") + " / " +
+          fmt(stripped_size(argv[2], dir), "%.2f"));
   std::printf("\nper opening, lexorin new-text ms:");
   for (double v : l.new_text) std::printf(" %s", fmt(v).c_str());
   std::printf("\nper opening, minimal new-text ms:");

@@ -14,8 +14,9 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer label)
 }  // namespace
 
 void log_page_load(WebKitWebView* view, const std::string& label) {
-  g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), g_strdup(label.c_str()),
-                        [](gpointer data, GClosure*) { g_free(data); }, static_cast<GConnectFlags>(0));
+  g_signal_connect_data(
+      view, "load-changed", G_CALLBACK(on_load_changed), g_strdup(label.c_str()),
+      [](gpointer data, GClosure*) { g_free(data); }, static_cast<GConnectFlags>(0));
 }
 
 }  // namespace lexorin::shell::webview
