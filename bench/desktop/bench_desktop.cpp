@@ -3,7 +3,8 @@
 //   key press (XTest) -> panel mapped -> first frame showing the new captured text, read back from
 //   the X server; the first opening apart; memory (PSS of the process tree) idle, after an opening
 //   and 5 s after closing; start-up to the page loaded; idle CPU and wake-ups; executable sizes.
-//   bench-desktop <lexorin> <minimal-window> <road-editor> [presses] [idle seconds]
+//   bench-desktop <lexorin> <minimal-window> <road-editor> <devservice> [presses] [idle seconds]
+// lexorin talks to the fake service on 127.0.0.1 (without it, the panel shows "Connection Lost").
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -276,6 +277,17 @@ bool shows_new(const Image& frame, const Image& old_settled, const Image& new_se
   return to_new < to_old;
 }
 
+// Writes `img` as a binary PPM, to look at what an opening showed.
+void dump(const Image& img, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << img.width << " " << img.height << "\n255\n";
+  for (std::uint32_t p : img.pixels) {
+    const char rgb[3] = {static_cast<char>((p >> 16) & 255), static_cast<char>((p >> 8) & 255),
+                         static_cast<char>(p & 255)};
+    out.write(rgb, 3);
+  }
+}
+
 // ---- one opening ------------------------------------------------------------------------------
 
 struct Opening {
@@ -464,6 +476,9 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
       f.mapped.push_back(o->mapped);
       f.new_text.push_back(previous ? o->new_text : -1);
     }
+    // LEXORIN_BENCH_DUMP=<folder> keeps each opening's last frame.
+    if (const char* folder = std::getenv("LEXORIN_BENCH_DUMP"))
+      dump(o->last, fs::path(folder) / (s.name + "-" + std::to_string(i) + ".ppm"));
     previous = o->last;
     if (!close_panel(*panel)) std::fprintf(stderr, "%s: opening %d did not close\n", s.name.c_str(), i);
     if (i == 0) {
@@ -507,13 +522,14 @@ std::string pair(double a, double b) { return fmt(a) + " / " + fmt(b); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
+  if (argc < 5) {
     std::fprintf(stderr,
-                 "usage: bench-desktop <lexorin> <minimal-window> <road-editor> [presses] [idle seconds]\n");
+                 "usage: bench-desktop <lexorin> <minimal-window> <road-editor> <devservice> [presses] "
+                 "[idle seconds]\n");
     return 2;
   }
-  const int presses = argc > 4 ? std::max(2, std::atoi(argv[4])) : 24;
-  const int idle_seconds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 30;
+  const int presses = argc > 5 ? std::max(2, std::atoi(argv[5])) : 24;
+  const int idle_seconds = argc > 6 ? std::max(1, std::atoi(argv[6])) : 30;
   g_display = XOpenDisplay(nullptr);
   if (!g_display) {
     std::fprintf(stderr, "no X display: run through tests/support/with-desktop\n");
@@ -527,6 +543,17 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("bench-desktop-" + std::to_string(getpid()));
   fs::create_directories(dir);
 
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  Child service = spawn({argv[4], "--port", port}, dir, "devservice");
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (!data_home) {
+    std::fprintf(stderr, "XDG_DATA_HOME is not set: run through tests/support/with-desktop\n");
+    return 2;
+  }
+  fs::create_directories(fs::path(data_home) / "app.lexorin.main");
+  std::ofstream(fs::path(data_home) / "app.lexorin.main" / "settings.json")
+      << R"({"settings":{"global_shortcut":"CommandOrControl+Shift+E","api_host":"http://127.0.0.1:)" << port
+      << R"(","appearance":"system"}})";
   Child editor = spawn({argv[3], (dir / "editor.report").string(), "warming up"}, dir, "editor");
   std::this_thread::sleep_for(1500ms);
 
@@ -535,6 +562,7 @@ int main(int argc, char** argv) {
   const Figures m = measure(minimal, editor, dir, presses, idle_seconds);
   const Figures l = measure(lexorin, editor, dir, presses, idle_seconds);
   stop(editor);
+  stop(service);
 
   std::printf("\n%d openings after the first, idle %d s, %s\n\n", presses, idle_seconds,
               std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE") ? "WEBKIT_DISABLE_COMPOSITING_MODE set" : "");

@@ -3,6 +3,7 @@
 
 #include "shell/core.hpp"
 #include "shell/webview/page_load.hpp"
+#include "shell/webview/rendering.hpp"
 
 namespace lexorin::shell {
 
@@ -177,6 +178,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
           : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", native->content.get(),
                                     "web-context", webkit_web_context_get_default(), nullptr));
   native->view = WEBKIT_WEB_VIEW(view);
+  webview::apply_rendering_policy(native->view);
   if (def.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(native->view, &clear);
