@@ -21,10 +21,7 @@ struct AuthState::SharedRefresh {
 
 AuthState::AuthState() : AuthState(compiled_endpoints()) {}
 
-AuthState::AuthState(Endpoints endpoints)
-    : endpoints_(std::move(endpoints)),
-      login_cancel_(asio::system_executor()),
-      login_task_(asio::system_executor()) {}
+AuthState::AuthState(Endpoints endpoints) : endpoints_(std::move(endpoints)) {}
 
 std::optional<std::string> AuthState::get_token() const {
   std::shared_lock lock(access_mutex_);

@@ -19,7 +19,7 @@ inline constexpr const char* kAppearanceChanged = "appearance-changed";
 // Settings changes run one at a time: each loads, changes one field and saves
 // the whole record, so two at once would lose one of the changes.
 struct SettingsChangeLock {
-  runtime::AsyncMutex<std::monostate> mutex{asio::system_executor()};
+  runtime::AsyncMutex<std::monostate> mutex;
 };
 
 // Unicode White_Space off both ends, then every trailing "/".

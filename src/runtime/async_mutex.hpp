@@ -4,6 +4,7 @@
 
 #include <asio.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
+#include <memory>
 #include <utility>
 
 #include "runtime/runtime.hpp"
@@ -34,6 +35,13 @@ class AsyncMutex {
   explicit AsyncMutex(asio::any_io_executor executor, T initial = T{})
       : slot_(std::move(executor), 1), value_(std::move(initial)) {}
 
+  // With no executor at hand, the bookkeeping goes to a context of the mutex's own that never
+  // runs: Asio's default system executor would start a pool of threads of its own on first use.
+  explicit AsyncMutex(T initial = T{})
+      : own_(std::make_unique<asio::io_context>()),
+        slot_(own_->get_executor(), 1),
+        value_(std::move(initial)) {}
+
   // A token in the one-place channel means "held"; a second send waits until
   // the holder takes it out again.
   Task<Guard> lock() {
@@ -46,6 +54,7 @@ class AsyncMutex {
     slot_.try_receive([](asio::error_code, bool) {});
   }
 
+  std::unique_ptr<asio::io_context> own_;  // declared before the channel, which uses it
   asio::experimental::concurrent_channel<void(asio::error_code, bool)> slot_;
   T value_;
 };

@@ -22,10 +22,7 @@ void Runtime::shutdown() {
   blocking_.join();
 }
 
-std::size_t Runtime::default_worker_count() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n < 2 ? 2 : n;
-}
+std::size_t Runtime::default_worker_count() { return 2; }
 
 void Runtime::spawn(Task<void> task) {
   asio::co_spawn(io_, std::move(task), [](std::exception_ptr e) {

@@ -19,7 +19,7 @@ using Task = asio::awaitable<T>;
 
 class Runtime {
  public:
-  explicit Runtime(std::size_t workers = default_worker_count(), std::size_t blocking = 16);
+  explicit Runtime(std::size_t workers = default_worker_count(), std::size_t blocking = kDefaultBlocking);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -39,7 +39,11 @@ class Runtime {
   // Stops the workers and joins them; pending tasks are dropped.
   void shutdown();
 
+  // The workers only resume tasks between waits; two keep one slow step from holding up the rest.
   static std::size_t default_worker_count();
+  // Blocking work is a capture, a keychain call, a file or one open stream at a time: a few threads
+  // serve it, and each idle one costs memory and a place in every thread listing.
+  static constexpr std::size_t kDefaultBlocking = 4;
 
  private:
   asio::io_context io_;

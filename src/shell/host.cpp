@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "shell/core.hpp"
+#include "shell/webview/page_load.hpp"
+#include "shell/webview/rendering.hpp"
 
 namespace lexorin::shell {
 
@@ -195,6 +197,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
           : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", native->content.get(),
                                     "web-context", webkit_web_context_get_default(), nullptr));
   native->view = WEBKIT_WEB_VIEW(view);
+  webview::apply_rendering_policy(native->view);
   if (def.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(native->view, &clear);
@@ -216,6 +219,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   install_card_shape(core->host, *native);
 
   gtk_widget_realize(window);
+  webview::log_page_load(native->view, def.label);
   webkit_web_view_load_uri(native->view, page_uri(def.url).c_str());
   windows_[def.label] = std::move(native);
   if (def.visible) show_window(core->host, *windows_[def.label]);

@@ -35,7 +35,7 @@ constexpr auto kSearchLimit = std::chrono::seconds(4);
 // report its focus again.
 constexpr auto kKeyGrabWait = std::chrono::seconds(2);
 constexpr auto kFocusReturnWait = std::chrono::milliseconds(300);
-constexpr auto kFocusPollInterval = std::chrono::milliseconds(20);
+constexpr auto kFocusPollInterval = std::chrono::milliseconds(5);
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kText = "org.a11y.atspi.Text";
@@ -274,11 +274,12 @@ std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& eleme
   // told it lost the focus: it reports no active window and no focused element until a moment
   // after the key comes up. Its focus is read again once it has it back.
   wait_until_keys_released(kKeyGrabWait);
+  // The first look comes at once: the focus is often back by the time the key is seen up.
   const auto given_up = std::chrono::steady_clock::now() + kFocusReturnWait;
   while (std::chrono::steady_clock::now() < given_up) {
-    std::this_thread::sleep_for(kFocusPollInterval);
     if (auto again = find_focused(apps, false, search_limit()); again.focused)
       return make_element(std::move(*again.focused));
+    std::this_thread::sleep_for(kFocusPollInterval);
   }
   return std::nullopt;
 }

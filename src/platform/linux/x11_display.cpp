@@ -171,7 +171,8 @@ bool wait_until_keys_released(const Connection& x, std::chrono::milliseconds lim
     for (char k : keys) any = any || k != 0;
     if (!any) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A keymap query is one short round trip; a coarse step here delays every held-key capture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 

@@ -1,0 +1,599 @@
+// Whole-process figures of the real lexorin beside a minimal WebKitGTK window, measured in one run
+// on the current X desktop (run it through tests/support/with-desktop; `./x bench` does):
+//   key press (XTest) -> panel mapped -> first frame showing the new captured text, read back from
+//   the X server; the first opening apart; memory (PSS of the process tree) idle, after an opening
+//   and 5 s after closing; start-up to the page loaded; idle CPU and wake-ups; executable sizes.
+//   bench-desktop <lexorin> <minimal-window> <road-editor> <devservice> [presses] [idle seconds]
+// lexorin talks to the fake service on 127.0.0.1 (without it, the panel shows "Connection Lost").
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+double ms_since(Clock::time_point from, Clock::time_point to = Clock::now()) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// ---- processes --------------------------------------------------------------------------------
+
+struct Child {
+  pid_t pid = -1;
+  int input = -1;  // its standard input, kept open while it runs
+  fs::path out;    // its standard output and error, in files
+  fs::path err;
+};
+
+Child spawn(const std::vector<std::string>& args, const fs::path& dir, const std::string& name,
+            const std::vector<std::string>& env = {}) {
+  Child c;
+  c.out = dir / (name + ".out");
+  c.err = dir / (name + ".err");
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    dup2(pipe_fds[0], 0);
+    const int out = open(c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const auto& e : env) putenv(strdup(e.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[0]);
+  c.input = pipe_fds[1];
+  return c;
+}
+
+void tell(const Child& c, const std::string& line) {
+  const std::string l = line + "\n";
+  (void)!write(c.input, l.data(), l.size());
+}
+
+void stop(Child& c) {
+  if (c.pid <= 0) return;
+  close(c.input);
+  kill(c.pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(c.pid, nullptr, WNOHANG) == c.pid) {
+      c.pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, nullptr, 0);
+  c.pid = -1;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The process and every descendant (the web and network processes, through their sandbox).
+std::vector<pid_t> tree(pid_t root) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    const std::string stat = slurp(entry.path() / "stat");
+    const auto close_paren = stat.rfind(')');
+    if (close_paren == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close_paren + 2));
+    char state;
+    pid_t ppid;
+    if (rest >> state >> ppid) children[ppid].push_back(std::stoi(name));
+  }
+  std::vector<pid_t> all{root};
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (pid_t c : children[all[i]]) all.push_back(c);
+  return all;
+}
+
+long field_kib(const std::string& text, const std::string& key) {
+  const auto at = text.find(key);
+  return at == std::string::npos ? 0 : std::atol(text.c_str() + at + key.size());
+}
+
+double pss_mib(pid_t root) {
+  long kib = 0;
+  for (pid_t p : tree(root))
+    kib += field_kib(slurp("/proc/" + std::to_string(p) + "/smaps_rollup"), "\nPss:");
+  return static_cast<double>(kib) / 1024.0;
+}
+
+long threads_of(pid_t pid) {
+  return field_kib(slurp("/proc/" + std::to_string(pid) + "/status"), "\nThreads:");
+}
+
+struct Activity {
+  long ticks = 0;                        // user + system clock ticks, every process of the tree
+  std::map<std::string, long> switches;  // per thread: voluntary + involuntary context switches
+};
+
+Activity activity(pid_t root) {
+  Activity a;
+  for (pid_t p : tree(root)) {
+    const fs::path dir = "/proc/" + std::to_string(p);
+    const std::string stat = slurp(dir / "stat");
+    const auto close_paren = stat.rfind(')');
+    if (close_paren != std::string::npos) {
+      std::istringstream rest(stat.substr(close_paren + 2));
+      std::string f;
+      long utime = 0, stime = 0;
+      for (int i = 3; i <= 15 && rest >> f; ++i) {
+        if (i == 14) utime = std::atol(f.c_str());
+        if (i == 15) stime = std::atol(f.c_str());
+      }
+      a.ticks += utime + stime;
+    }
+    std::error_code ec;
+    for (const auto& t : fs::directory_iterator(dir / "task", ec)) {
+      const std::string status = slurp(t.path() / "status");
+      a.switches[t.path().string()] = field_kib(status, "\nvoluntary_ctxt_switches:") +
+                                      field_kib(status, "\nnonvoluntary_ctxt_switches:");
+    }
+  }
+  return a;
+}
+
+// Wake-ups between two looks: threads that came or went in between count from zero or not at all.
+long wakeups(const Activity& before, const Activity& after) {
+  long n = 0;
+  for (const auto& [thread, count] : after.switches) {
+    const auto was = before.switches.find(thread);
+    n += count - (was == before.switches.end() ? 0 : was->second);
+  }
+  return n;
+}
+
+// ---- X ----------------------------------------------------------------------------------------
+
+Display* g_display = nullptr;
+int g_damage_event = 0, g_damage_error = 0;
+bool g_x_error = false;
+
+int on_x_error(Display*, XErrorEvent*) {
+  g_x_error = true;
+  return 0;
+}
+
+std::optional<Window> find_window(Window under, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(g_display, under, &name) && name) {
+    const bool match = title == name;
+    XFree(name);
+    if (match) return under;
+  }
+  Window root, parent, *kids = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(g_display, under, &root, &parent, &kids, &count)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = 0; i < count && !found; ++i) found = find_window(kids[i], title);
+  if (kids) XFree(kids);
+  return found;
+}
+
+// True when another client holds Control+Shift+E.
+bool shortcut_held() {
+  const Window root = DefaultRootWindow(g_display);
+  const int code = XKeysymToKeycode(g_display, XK_e);
+  g_x_error = false;
+  XGrabKey(g_display, code, ControlMask | ShiftMask, root, True, GrabModeAsync, GrabModeAsync);
+  XSync(g_display, False);
+  const bool held = g_x_error;
+  if (!held) XUngrabKey(g_display, code, ControlMask | ShiftMask, root);
+  XSync(g_display, False);
+  return held;
+}
+
+void key(KeySym sym, bool down) {
+  XTestFakeKeyEvent(g_display, XKeysymToKeycode(g_display, sym), down, CurrentTime);
+  XFlush(g_display);
+}
+
+void press_shortcut() {
+  key(XK_Control_L, true);
+  key(XK_Shift_L, true);
+  key(XK_e, true);
+  std::this_thread::sleep_for(12ms);
+  key(XK_e, false);
+  key(XK_Shift_L, false);
+  key(XK_Control_L, false);
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+std::optional<Image> grab(Window w) {
+  XWindowAttributes attrs;
+  g_x_error = false;
+  if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
+  XImage* x = XGetImage(g_display, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (!x) return std::nullopt;
+  Image img{attrs.width, attrs.height, {}};
+  img.pixels.resize(static_cast<std::size_t>(attrs.width) * attrs.height);
+  for (int y = 0; y < attrs.height; ++y)
+    for (int xx = 0; xx < attrs.width; ++xx)
+      img.pixels[static_cast<std::size_t>(y) * attrs.width + xx] = XGetPixel(x, xx, y) & 0xFFFFFF;
+  XDestroyImage(x);
+  return img;
+}
+
+long distance(std::uint32_t a, std::uint32_t b) {
+  long d = 0;
+  for (int s = 0; s < 24; s += 8)
+    d += std::labs(static_cast<long>((a >> s) & 255) - static_cast<long>((b >> s) & 255));
+  return d;
+}
+
+// A frame shows the new text when, over the pixels where the old and the new settled frames
+// differ, it is closer to the new one.
+bool shows_new(const Image& frame, const Image& old_settled, const Image& new_settled) {
+  if (frame.pixels.size() != new_settled.pixels.size() ||
+      old_settled.pixels.size() != new_settled.pixels.size())
+    return false;
+  long to_new = 0, to_old = 0;
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    if (old_settled.pixels[i] == new_settled.pixels[i]) continue;
+    to_new += distance(frame.pixels[i], new_settled.pixels[i]);
+    to_old += distance(frame.pixels[i], old_settled.pixels[i]);
+  }
+  return to_new < to_old;
+}
+
+// Writes `img` as a binary PPM, to look at what an opening showed.
+void dump(const Image& img, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << img.width << " " << img.height << "\n255\n";
+  for (std::uint32_t p : img.pixels) {
+    const char rgb[3] = {static_cast<char>((p >> 16) & 255), static_cast<char>((p >> 8) & 255),
+                         static_cast<char>(p & 255)};
+    out.write(rgb, 3);
+  }
+}
+
+// ---- one opening ------------------------------------------------------------------------------
+
+struct Opening {
+  double mapped = -1;    // ms from the key press
+  double new_text = -1;  // ms to the first frame closer to the new text than to the old
+  Image last;
+};
+
+struct Frame {
+  double at;
+  Image image;
+};
+
+std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch) {
+  XSelectInput(g_display, panel, StructureNotifyMask);
+  const Damage damage = XDamageCreate(g_display, panel, XDamageReportNonEmpty);
+  XSync(g_display, False);
+  while (XPending(g_display)) {
+    XEvent e;
+    XNextEvent(g_display, &e);
+  }
+  Opening o;
+  std::vector<Frame> frames;
+  const auto start = Clock::now();
+  press_shortcut();
+  const int fd = ConnectionNumber(g_display);
+  while (ms_since(start) < (o.mapped < 0 ? 3000.0 : o.mapped + static_cast<double>(watch.count()))) {
+    if (!XPending(g_display)) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(fd, &set);
+      timeval tv{0, 5000};
+      select(fd + 1, &set, nullptr, nullptr, &tv);
+      continue;
+    }
+    XEvent e;
+    XNextEvent(g_display, &e);
+    if (e.type == MapNotify && e.xmap.window == panel && o.mapped < 0) o.mapped = ms_since(start);
+    if (e.type == g_damage_event + XDamageNotify) {
+      XDamageSubtract(g_display, damage, None, None);
+      const double at = ms_since(start);
+      if (o.mapped >= 0)
+        if (auto img = grab(panel)) frames.push_back({at, std::move(*img)});
+    }
+  }
+  XDamageDestroy(g_display, damage);
+  XSelectInput(g_display, panel, NoEventMask);
+  if (o.mapped < 0 || frames.empty()) return std::nullopt;
+  if (auto img = grab(panel)) frames.push_back({ms_since(start), std::move(*img)});
+  o.last = frames.back().image;
+  // Without an earlier frame to tell old from new (the first opening): the first frame whose distance
+  // to the last is within a quarter of the largest distance seen.
+  long largest = 0;
+  std::vector<long> to_last;
+  for (const auto& f : frames) {
+    long d = 0;
+    if (f.image.pixels.size() == o.last.pixels.size())
+      for (std::size_t i = 0; i < f.image.pixels.size(); ++i)
+        d += distance(f.image.pixels[i], o.last.pixels[i]);
+    else
+      d = -1;
+    to_last.push_back(d);
+    largest = std::max(largest, d);
+  }
+  for (std::size_t i = 0; i < frames.size() && !previous; ++i)
+    if (to_last[i] >= 0 && to_last[i] * 4 <= largest) {
+      o.new_text = frames[i].at;
+      break;
+    }
+  if (previous)
+    for (const auto& f : frames)
+      if (shows_new(f.image, *previous, o.last)) {
+        o.new_text = f.at;
+        break;
+      }
+  return o;
+}
+
+bool close_panel(Window panel) {
+  XSelectInput(g_display, panel, StructureNotifyMask);
+  XSync(g_display, False);
+  key(XK_Escape, true);
+  std::this_thread::sleep_for(12ms);
+  key(XK_Escape, false);
+  const auto start = Clock::now();
+  while (ms_since(start) < 3000) {
+    XEvent e;
+    while (XPending(g_display)) {
+      XNextEvent(g_display, &e);
+      if (e.type == UnmapNotify && e.xunmap.window == panel) {
+        XSelectInput(g_display, panel, NoEventMask);
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  XSelectInput(g_display, panel, NoEventMask);
+  return false;
+}
+
+// ---- the run ----------------------------------------------------------------------------------
+
+struct Figures {
+  double loaded = -1;  // start to page loaded
+  double pss_idle = 0, pss_open = 0, pss_closed = 0;
+  long threads = 0;
+  Opening first;
+  std::vector<double> mapped, new_text;
+  double ticks_per_min = 0, wakeups_per_s = 0;
+  int failed = 0;
+};
+
+const char* kTexts[] = {"alpha",
+                        "The quick brown fox jumps over the lazy dog, twice, and then a third time."};
+
+struct Subject {
+  std::string name;
+  std::vector<std::string> args;
+  std::string panel_title;
+  std::vector<std::string> env;
+  bool minimal = false;
+};
+
+void hold_text(Child& editor, Child& app, bool minimal, const std::string& text) {
+  tell(editor, "0 " + std::to_string(text.size()) + " 1 " + text);
+  if (minimal) tell(app, "text " + text);
+  std::this_thread::sleep_for(150ms);
+  (void)!std::system("xdotool search --name '^Road Editor$' windowactivate --sync >/dev/null 2>&1");
+  std::this_thread::sleep_for(250ms);
+}
+
+double percentile(std::vector<double> v, double p) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+std::optional<double> loaded_at(const Child& c, bool minimal, Clock::time_point start, double& seen) {
+  if (seen >= 0) return seen;
+  // GLib writes debug messages to standard output.
+  const std::string text = slurp(c.out);
+  if (text.find(minimal ? "loaded " : "page loaded") != std::string::npos) seen = ms_since(start);
+  return seen >= 0 ? std::optional<double>(seen) : std::nullopt;
+}
+
+Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presses, int idle_seconds) {
+  Figures f;
+  const auto start = Clock::now();
+  Child app = spawn(s.args, dir, s.name, s.env);
+  // Start-up: until the page reports loaded. The shortcut is checked only after: a probing grab
+  // at the moment the application registers would take the shortcut from it.
+  while (ms_since(start) < 30000 && f.loaded < 0) {
+    loaded_at(app, s.minimal, start, f.loaded);
+    std::this_thread::sleep_for(5ms);
+  }
+  if (s.minimal) {
+    // The figure the window itself printed: from its own start, without the driver's polling.
+    const std::string out = slurp(app.out);
+    if (auto at = out.find("loaded "); at != std::string::npos) f.loaded = std::atof(out.c_str() + at + 7);
+  }
+  std::this_thread::sleep_for(3s);
+  if (!shortcut_held()) std::fprintf(stderr, "%s: does not hold Control+Shift+E\n", s.name.c_str());
+  f.pss_idle = pss_mib(app.pid);
+  f.threads = threads_of(app.pid);
+  const auto panel = find_window(DefaultRootWindow(g_display), s.panel_title);
+  if (!panel) {
+    std::fprintf(stderr, "%s: no window titled \"%s\"\n", s.name.c_str(), s.panel_title.c_str());
+    stop(app);
+    return f;
+  }
+  std::optional<Image> previous;
+  for (int i = 0; i <= presses; ++i) {
+    hold_text(editor, app, s.minimal, kTexts[i % 2]);
+    auto o = open_panel(*panel, previous ? &*previous : nullptr, i == 0 ? 2000ms : 700ms);
+    if (!o) {
+      ++f.failed;
+      std::fprintf(stderr, "%s: opening %d did not map or paint\n", s.name.c_str(), i);
+      close_panel(*panel);
+      continue;
+    }
+    if (i == 0) {
+      f.first = *o;
+      f.pss_open = pss_mib(app.pid);
+    } else {
+      f.mapped.push_back(o->mapped);
+      f.new_text.push_back(previous ? o->new_text : -1);
+    }
+    // LEXORIN_BENCH_DUMP=<folder> keeps each opening's last frame.
+    if (const char* folder = std::getenv("LEXORIN_BENCH_DUMP"))
+      dump(o->last, fs::path(folder) / (s.name + "-" + std::to_string(i) + ".ppm"));
+    previous = o->last;
+    if (!close_panel(*panel)) std::fprintf(stderr, "%s: opening %d did not close\n", s.name.c_str(), i);
+    if (i == 0) {
+      std::this_thread::sleep_for(5s);
+      f.pss_closed = pss_mib(app.pid);
+    }
+  }
+  std::this_thread::sleep_for(2s);
+  const Activity before = activity(app.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+  const Activity after = activity(app.pid);
+  f.ticks_per_min = static_cast<double>(after.ticks - before.ticks) * 60.0 / idle_seconds;
+  f.wakeups_per_s = static_cast<double>(wakeups(before, after)) / idle_seconds;
+  stop(app);
+  if (f.failed > 0) std::fprintf(stderr, "%s said:\n%s\n", s.name.c_str(), slurp(app.err).c_str());
+  return f;
+}
+
+double stripped_size(const std::string& exe, const fs::path& dir) {
+  const fs::path out = dir / "stripped";
+  const std::string cmd = "strip -o '" + out.string() + "' '" + exe + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return -1;
+  const double size = static_cast<double>(fs::file_size(out)) / 1e6;
+  fs::remove(out);
+  return size;
+}
+
+std::string fmt(double v, const char* f = "%.0f") {
+  if (v < 0) return "-";
+  char b[32];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+void row(const char* what, const std::string& lexorin, const std::string& minimal) {
+  std::printf("%-52s %22s %22s\n", what, lexorin.c_str(), minimal.c_str());
+}
+
+std::string pair(double a, double b) { return fmt(a) + " / " + fmt(b); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: bench-desktop <lexorin> <minimal-window> <road-editor> <devservice> [presses] "
+                 "[idle seconds]\n");
+    return 2;
+  }
+  const int presses = argc > 5 ? std::max(2, std::atoi(argv[5])) : 24;
+  const int idle_seconds = argc > 6 ? std::max(1, std::atoi(argv[6])) : 30;
+  g_display = XOpenDisplay(nullptr);
+  if (!g_display) {
+    std::fprintf(stderr, "no X display: run through tests/support/with-desktop\n");
+    return 2;
+  }
+  XSetErrorHandler(on_x_error);
+  if (!XDamageQueryExtension(g_display, &g_damage_event, &g_damage_error)) {
+    std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+    return 2;
+  }
+  const fs::path dir = fs::temp_directory_path() / ("bench-desktop-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  Child service = spawn({argv[4], "--port", port}, dir, "devservice");
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (!data_home) {
+    std::fprintf(stderr, "XDG_DATA_HOME is not set: run through tests/support/with-desktop\n");
+    return 2;
+  }
+  fs::create_directories(fs::path(data_home) / "app.lexorin.main");
+  std::ofstream(fs::path(data_home) / "app.lexorin.main" / "settings.json")
+      << R"({"settings":{"global_shortcut":"CommandOrControl+Shift+E","api_host":"http://127.0.0.1:)" << port
+      << R"(","appearance":"system"}})";
+  Child editor = spawn({argv[3], (dir / "editor.report").string(), "warming up"}, dir, "editor");
+  std::this_thread::sleep_for(1500ms);
+
+  const Subject minimal{"minimal", {argv[2], "--views", "2"}, "Minimal", {}, true};
+  const Subject lexorin{"lexorin", {argv[1]}, "Lexorin", {"G_MESSAGES_DEBUG=lexorin-shell"}, false};
+  const Figures m = measure(minimal, editor, dir, presses, idle_seconds);
+  const Figures l = measure(lexorin, editor, dir, presses, idle_seconds);
+  stop(editor);
+  stop(service);
+
+  std::printf("\n%d openings after the first, idle %d s, %s\n\n", presses, idle_seconds,
+              std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE") ? "WEBKIT_DISABLE_COMPOSITING_MODE set" : "");
+  row("figure (ms unless told)", "lexorin", "minimal (2 views)");
+  row("key -> panel mapped, p50 / p90", pair(percentile(l.mapped, .5), percentile(l.mapped, .9)),
+      pair(percentile(m.mapped, .5), percentile(m.mapped, .9)));
+  row("key -> first frame with the new text, p50 / p90",
+      pair(percentile(l.new_text, .5), percentile(l.new_text, .9)),
+      pair(percentile(m.new_text, .5), percentile(m.new_text, .9)));
+  row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
+      pair(m.first.mapped, m.first.new_text));
+  row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));
+  row("PSS MiB, all processes: idle / opened / 5 s closed",
+      fmt(l.pss_idle) + " / " + fmt(l.pss_open) + " / " + fmt(l.pss_closed),
+      fmt(m.pss_idle) + " / " + fmt(m.pss_open) + " / " + fmt(m.pss_closed));
+  row("threads in the main process", fmt(static_cast<double>(l.threads)),
+      fmt(static_cast<double>(m.threads)));
+  row("idle: CPU ticks per minute / wake-ups per s",
+      fmt(l.ticks_per_min, "%.1f") + " / " + fmt(l.wakeups_per_s, "%.1f"),
+      fmt(m.ticks_per_min, "%.1f") + " / " + fmt(m.wakeups_per_s, "%.1f"));
+  row("executable MB: as built / stripped",
+      fmt(static_cast<double>(fs::file_size(argv[1])) / 1e6, "%.2f") + " / " +
+          fmt(stripped_size(argv[1], dir), "%.2f"),
+      fmt(static_cast<double>(fs::file_size(argv[2])) / 1e6, "%.2f") + " / " +
+          fmt(stripped_size(argv[2], dir), "%.2f"));
+  std::printf("\nper opening, lexorin new-text ms:");
+  for (double v : l.new_text) std::printf(" %s", fmt(v).c_str());
+  std::printf("\nper opening, minimal new-text ms:");
+  for (double v : m.new_text) std::printf(" %s", fmt(v).c_str());
+  std::printf("\n");
+  fs::remove_all(dir);
+  XCloseDisplay(g_display);
+  return l.failed + m.failed == 0 ? 0 : 1;
+}
