@@ -8,7 +8,7 @@ namespace lexorin::platform::single_instance {
 
 namespace {
 
-// RequestName's flag and answers (the D-Bus specification's numbers).
+// RequestName's flag and answers, numbered as D-Bus defines them.
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
