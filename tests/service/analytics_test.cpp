@@ -54,19 +54,13 @@ TEST_F(AnalyticsTest, TheTokenOfTheMomentGoesAlong) {
 }
 
 TEST_F(AnalyticsTest, RedirectsAreNotFollowed) {
-  std::atomic<int> redirected{0};
-  for (const char* status : {"301", "302", "303", "307", "308"}) {
-    server.Post(std::string("/moved") + status + "/v1/analytics/track",
-                [&redirected, status](const httplib::Request&, httplib::Response& res) {
-                  ++redirected;
-                  res.status = std::atoi(status);
-                  res.set_header("Location", "/v1/analytics/track");
-                });
+  std::size_t posted = 0;
+  for (const int status : {301, 302, 303, 307, 308}) {
+    api.script("/v1/analytics/track", {Reply{status, {{"Location", "/v1/analytics/track"}}, {}}});
     // The post ends when its answer's head arrived; a followed redirect would have posted again by then.
-    post("e", std::nullopt, std::string("tok"), host + "/moved" + status);
+    post("e", std::nullopt, std::string("tok"));
+    EXPECT_EQ(api.received("/v1/analytics/track").size(), ++posted) << status;
   }
-  EXPECT_EQ(redirected, 5);
-  EXPECT_TRUE(api.received("/v1/analytics/track").empty());
 }
 
 TEST_F(AnalyticsTest, FailuresAreDroppedSilently) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "runtime/async_mutex.hpp"
@@ -24,6 +25,9 @@ std::size_t threads_now() {
 }
 
 TEST(ThreadBudget, ContendedMutexWithoutExecutorStartsNoThreads) {
+  // A sanitizer starts a thread of its own with the first thread of the process: let that
+  // happen before counting.
+  std::thread([] {}).join();
   const std::size_t before = threads_now();
   {
     Runtime rt;
