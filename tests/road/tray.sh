@@ -20,7 +20,8 @@ wait_for() {
   for _ in $(seq 1 1200); do eval "$1" && return 0; sleep 0.05; done
   return 1
 }
-bus() { gdbus call --session --timeout 2 "$@"; }
+# shellcheck source=../support/tray_menu.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/tray_menu.sh"
 
 # A recording "browser" as the desktop's default for web addresses.
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
@@ -37,21 +38,8 @@ printf '[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\
 "$lexorin" 2>"$work/err" &
 app=$!
 
-item=/org/ayatana/NotificationItem/app_lexorin_main
-# The application's connection on the session bus: the one that serves the tray item.
-find_name() {
-  local n pid
-  for n in $(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-               --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
-    pid=$(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null | grep -o "[0-9][0-9]*" | tail -1)
-    [ "$pid" = "$app" ] || continue
-    if bus --dest "$n" --object-path "$item" --method org.freedesktop.DBus.Properties.Get \
-         org.kde.StatusNotifierItem Title >/dev/null 2>&1; then echo "$n"; return 0; fi
-  done
-  return 1
-}
-wait_for 'name=$(find_name)' || fail "no tray item on the bus"
+item=$tray_item
+wait_for 'name=$(tray_name)' || fail "no tray item on the bus"
 
 title=$(bus --dest "$name" --object-path "$item" --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title)
 [[ "$title" == *"'Lexorin'"* ]] || fail "title: $title"

@@ -10,8 +10,8 @@
 set -euo pipefail
 lexorin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tray_menu.sh
-. "$here/tray_menu.sh"
+# shellcheck source=../support/tray_menu.sh
+. "$here/../support/tray_menu.sh"
 
 work=$(mktemp -d)
 app=""

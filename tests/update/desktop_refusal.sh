@@ -71,25 +71,10 @@ sleep 2
 echo "ok   one check at start, package fetched"
 
 # The tray's Check for Updates.
-bus() { gdbus call --session --timeout 2 "$@"; }
-item=/org/ayatana/NotificationItem/app_lexorin_main
-find_name() {
-  local n pid
-  for n in $(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-               --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
-    pid=$(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null | grep -o "[0-9][0-9]*" | tail -1)
-    [ "$pid" = "$app" ] || continue
-    if bus --dest "$n" --object-path "$item" --method org.freedesktop.DBus.Properties.Get \
-         org.kde.StatusNotifierItem Title >/dev/null 2>&1; then echo "$n"; return 0; fi
-  done
-  return 1
-}
-wait_for 10 'name=$(find_name)' || fail "no tray item on the bus"
-layout=$(bus --dest "$name" --object-path "$item/Menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
-id=$(grep -o "([0-9]*, {[^}]*'label': <'Check for Updates'>" <<<"$layout" | grep -o "^([0-9]*" | tr -d '(')
-[ -n "$id" ] || fail "no Check for Updates item"
-bus --dest "$name" --object-path "$item/Menu" --method com.canonical.dbusmenu.Event "$id" clicked '<int32 0>' 0 >/dev/null
+# shellcheck source=../support/tray_menu.sh
+. "$here/../support/tray_menu.sh"
+wait_for 10 'name=$(tray_name)' || fail "no tray item on the bus"
+tray_click "$name" 'Check for Updates' || fail "no Check for Updates item"
 wait_for 15 '[ "$(count /v1/updates/latest)" = 2 ] && [ "$(count /lexorin.tar.gz)" = 2 ]' ||
   fail "the tray's request did not check again"
 echo "ok   the tray's request checked again"
