@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace lexorin::testing {
 
@@ -22,5 +23,7 @@ class TempDir {
 
 std::string read_text(const std::filesystem::path& file);
 void write_text(const std::filesystem::path& file, const std::string& text);
+// The names of what a folder holds, sorted.
+std::vector<std::string> file_names(const std::filesystem::path& folder);
 
 }  // namespace lexorin::testing

@@ -204,11 +204,7 @@ shell::CommandResult UpdateTest::check(const std::string& api_host, shell::Updat
 }
 
 std::vector<std::string> UpdateTest::folder_names() const {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(target.parent_path()))
-    out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
+  return testing::file_names(target.parent_path());
 }
 
 }  // namespace lexorin::update_testing

@@ -14,17 +14,11 @@
 namespace lexorin::shell {
 namespace {
 
+using lexorin::testing::file_names;
 using lexorin::testing::read_text;
 using lexorin::testing::TempDir;
 using lexorin::testing::write_text;
 namespace fs = std::filesystem;
-
-std::vector<std::string> files_in(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::directory_iterator(dir)) out.push_back(entry.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 TEST(Store, OpensEmptyOnAnythingButAnObject) {
   TempDir dir;
@@ -61,7 +55,7 @@ TEST(Store, SavesPrettyWithTwoSpacesAndKeepsOtherKeys) {
   EXPECT_EQ(
       read_text(dir.path() / "s.json"),
       "{\n  \"alpha\": {\n    \"b\": true\n  },\n  \"middle\": \"x\",\n  \"zeta\": [\n    1,\n    2\n  ]\n}");
-  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"s.json"});
+  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"s.json"});
 }
 
 TEST(Store, SaveCreatesTheFolderAndAnEmptyObject) {
@@ -111,7 +105,7 @@ TEST(Store, InterruptedSaveLeavesTheOldFileIntact) {
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find(file.string()), std::string::npos) << result.error();
   EXPECT_EQ(read_text(file), old);
-  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"settings.json"}) << "no temporary file is left";
+  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"settings.json"}) << "no temporary file is left";
   // The value stays in memory, and the next save writes it.
   ASSERT_TRUE(store.save());
   EXPECT_EQ(nlohmann::json::parse(read_text(file))["big"].get<std::string>().size(), 64u * 1024);
@@ -142,7 +136,7 @@ TEST(Store, LeftoverTemporaryFilesAreRemovedOnOpen) {
   std::vector<std::string> expected = alike;
   expected.insert(expected.end(), {"settings.json", "settings.json.tmp-Folder", "settings.json.tmp-Link00"});
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(files_in(dir.path()), expected);
+  EXPECT_EQ(file_names(dir.path()), expected);
   for (const auto& name : alike) EXPECT_EQ(read_text(dir.path() / name), "user's") << name;
   ASSERT_TRUE(store.save());
   EXPECT_EQ(read_text(file), "{\n  \"kept\": 1\n}");
@@ -270,7 +264,7 @@ TEST(Store, ConcurrentSetsAndSavesLeaveAValidFile) {
   ASSERT_TRUE(store.save());
   const auto saved = nlohmann::json::parse(read_text(dir.path() / "s.json"));
   for (int t = 0; t < 4; ++t) EXPECT_EQ(saved["k" + std::to_string(t)], 19);
-  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"s.json"});
+  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"s.json"});
 }
 
 TEST(StoreCollection, SameNameSameStoreAndPlainNamesOnly) {

@@ -7,17 +7,11 @@
 namespace lexorin::shell {
 namespace {
 
+using lexorin::testing::file_names;
 using lexorin::testing::read_text;
 using lexorin::testing::TempDir;
 using lexorin::testing::write_text;
 namespace fs = std::filesystem;
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 TEST(UpdateInstall, ReplacesTheFileAndKeepsItsMode) {
   for (const mode_t mode : {mode_t{0755}, mode_t{0750}, mode_t{0700}}) {
@@ -35,7 +29,7 @@ TEST(UpdateInstall, ReplacesTheFileAndKeepsItsMode) {
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, mode);
     EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of renamed";
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"lexorin"}) << "a stray file was left";
+    EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"lexorin"}) << "a stray file was left";
   }
 }
 
@@ -45,8 +39,8 @@ TEST(UpdateInstall, FollowsTheTargetsFolderNotTheWorkingFolder) {
   const fs::path target = dir.path() / "app" / "lexorin";
   write_text(target, "old");
   ASSERT_TRUE(install_executable(target, "new"));
-  EXPECT_EQ(names_in(dir.path() / "app"), std::vector<std::string>{"lexorin"});
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"app"});
+  EXPECT_EQ(file_names(dir.path() / "app"), std::vector<std::string>{"lexorin"});
+  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"app"});
 }
 
 TEST(UpdateInstall, FailuresLeaveTheOldFileAndNoNewOne) {
@@ -56,13 +50,13 @@ TEST(UpdateInstall, FailuresLeaveTheOldFileAndNoNewOne) {
   auto missing = install_executable(target, "new");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("cannot read " + target.string())) << missing.error();
-  EXPECT_TRUE(names_in(dir.path()).empty());
+  EXPECT_TRUE(file_names(dir.path()).empty());
 
   fs::create_directories(target);
   auto folder = install_executable(target, "new");
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), target.string() + " is not a regular file");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"lexorin"});
+  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"lexorin"});
 }
 
 TEST(UpdateInstall, RunningExecutableIsThisTestProgram) {
