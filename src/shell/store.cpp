@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/fd.hpp"
 #include "shell/json_nesting.hpp"
 
 namespace lexorin::shell {
@@ -80,21 +81,6 @@ std::string errno_text(const std::string& what, const fs::path& path, int err) {
   return what + " " + path.string() + ": " + std::strerror(err);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 bool write_all(int fd, const std::string& text) {
   const char* p = text.data();
   std::size_t left = text.size();
@@ -130,7 +116,7 @@ std::expected<void, std::string> write_atomically(const fs::path& file, const st
   ::fchmod(fd.get(), 0600);
   if (!write_all(fd.get(), text)) return fail("failed to write");
   if (::fsync(fd.get()) != 0) return fail("failed to flush");
-  if (::close(fd.release()) != 0) return fail("failed to close");
+  if (fd.close() != 0) return fail("failed to close");
   if (::rename(temp.c_str(), file.c_str()) != 0) return fail("failed to replace");
   // Make the rename itself durable.
   Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -9,29 +9,11 @@
 #include <system_error>
 #include <vector>
 
+#include "shell/fd.hpp"
+
 namespace lexorin::shell {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the close's own error, which can be a failed write-back.
-  int close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the new file unless it was renamed into place.
 class TempFile {
