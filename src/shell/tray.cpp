@@ -7,7 +7,6 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -39,6 +38,17 @@ std::string message_of(GError* error, const char* fallback) {
   return error && error->message ? std::string(error->message) : std::string(fallback);
 }
 
+// Replaces the file in one step (GLib writes a temporary file and renames it), so a host
+// reading the folder never sees half an icon.
+std::expected<void, std::string> write_text(const std::filesystem::path& file, const std::string& text) {
+  GError* raw = nullptr;
+  if (!g_file_set_contents(file.c_str(), text.data(), static_cast<gssize>(text.size()), &raw)) {
+    GErrorPtr error(raw);
+    return std::unexpected(message_of(raw, "cannot write the tray icon"));
+  }
+  return {};
+}
+
 std::expected<void, std::string> write_png(const std::filesystem::path& file, const Image& icon) {
   GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
                                               static_cast<int>(icon.height)));
@@ -48,35 +58,16 @@ std::expected<void, std::string> write_png(const std::filesystem::path& file, co
   for (std::uint32_t row = 0; row < icon.height; ++row)
     std::memcpy(pixels + static_cast<std::size_t>(row) * stride, icon.rgba.data() + row * icon.width * 4,
                 icon.width * 4);
-  const auto temporary = file.string() + "." + std::to_string(::getpid());
+  gchar* buffer = nullptr;
+  gsize size = 0;
   GError* raw = nullptr;
-  if (!gdk_pixbuf_save(pixbuf.get(), temporary.c_str(), "png", &raw, nullptr)) {
+  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", &raw, nullptr)) {
     GErrorPtr error(raw);
     return std::unexpected(message_of(raw, "cannot write the tray icon"));
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return std::unexpected("cannot write " + file.string());
-  }
-  return {};
-}
-
-std::expected<void, std::string> write_text(const std::filesystem::path& file, const std::string& text) {
-  const auto temporary = file.string() + "." + std::to_string(::getpid());
-  GError* raw = nullptr;
-  if (!g_file_set_contents(temporary.c_str(), text.data(), static_cast<gssize>(text.size()), &raw)) {
-    GErrorPtr error(raw);
-    return std::unexpected(message_of(raw, "cannot write the tray icon"));
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return std::unexpected("cannot write " + file.string());
-  }
-  return {};
+  std::string bytes(buffer, size);
+  g_free(buffer);
+  return write_text(file, bytes);
 }
 
 // Hosts find the icons by name in a folder of this session's runtime folder; each file is replaced
