@@ -40,7 +40,8 @@ wait_for() {
   for _ in $(seq 1 $((${2:-30} * 20))); do eval "$1" && return 0; sleep 0.05; done
   return 1
 }
-bus() { gdbus call --session --timeout 2 "$@"; }
+# shellcheck source=../support/tray_menu.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/tray_menu.sh"
 
 # The page of one of lexorin's windows, by its title ("Lexorin Settings", or "Lexorin" for the panel).
 page() { timeout 60 "$reader" "$app" "$@"; }
@@ -67,35 +68,17 @@ stored_shortcut() { grep -o '"global_shortcut": *"[^"]*"' "$settings" 2>/dev/nul
 # 0 when a client other than this test holds the combination.
 held_elsewhere() { timeout 10 "$hold" --expect-refused "$1" >/dev/null 2>&1; }
 
-item=/org/ayatana/NotificationItem/app_lexorin_main
-tray_name=""
-# The application's connection on the session bus: the one that serves the tray item.
-find_tray() {
-  local n pid
-  for n in $(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-               --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
-    pid=$(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null | grep -o "[0-9][0-9]*" | tail -1)
-    [ "$pid" = "$app" ] || continue
-    if bus --dest "$n" --object-path "$item" --method org.freedesktop.DBus.Properties.Get \
-         org.kde.StatusNotifierItem Title >/dev/null 2>&1; then tray_name=$n; return 0; fi
-  done
-  return 1
-}
 # The setup step builds the tray after it registered the stored shortcut. Probing the grab
 # before that could take the combination from under the application.
 start_app() {
   "$lexorin" 2>>"$work/lexorin.err" &
   app=$!
   pids+=("$app")
-  wait_for find_tray 120 || fail "no tray item on the bus"
+  wait_for 'menu_name=$(tray_name)' 120 || fail "no tray item on the bus"
 }
 
 open_settings_from_tray() {
-  local layout id name=$tray_name
-  layout=$(bus --dest "$name" --object-path "$item/Menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
-  id=$(grep -o "([0-9]*, {[^}]*'label': <'Settings\.\.\.'>" <<<"$layout" | grep -o "^([0-9]*" | tr -d '(')
-  bus --dest "$name" --object-path "$item/Menu" --method com.canonical.dbusmenu.Event "$id" clicked '<int32 0>' 0 >/dev/null
+  tray_click "$menu_name" 'Settings\.\.\.' || fail "no Settings... item"
   wait_for '[ -n "$(xdotool search --onlyvisible --name "^Lexorin Settings$" 2>/dev/null)" ]' ||
     fail "Settings... showed no settings window"
   page "Lexorin Settings" find "Record New" || fail "the settings page did not come up"
