@@ -37,6 +37,7 @@ export function useFeatureFlags(): FeatureFlagsState {
       active = false;
     };
     // Once per mount: a failure is retried by the next component that asks, not by this one.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   return state;
 }
