@@ -4,10 +4,9 @@ import type { ActionItem } from "./actionCache";
 
 const FLASH_MS = 150;
 
-/** The action a key press highlights; a new press, even of the same key, is a new flash. */
+/** The action a key press highlights: a new object per press, so a press of the same key is a new flash too. */
 interface Flash {
   id: string;
-  press: number;
 }
 
 /**
@@ -42,7 +41,7 @@ export function useKeyboardRun(
       if (!Number.isInteger(n) || n < 1 || n > actions.length) return;
       event.preventDefault();
       const id = actions[n - 1].id;
-      setFlash((previous) => ({ id, press: (previous?.press ?? 0) + 1 }));
+      setFlash({ id });
     },
     [actions, isStreaming],
   );
