@@ -29,7 +29,11 @@ interface Active<S> {
  * asynchronous read; moves and the release are followed on the page's
  * window, so the pointer may leave the element pressed.
  */
-export function useWindowGesture<S>({ move: onMove, end: onEnd, lateMoves }: WindowGesture<S>): (start: GestureStart<S>) => void {
+export function useWindowGesture<S>({
+  move: onMove,
+  end: onEnd,
+  lateMoves,
+}: WindowGesture<S>): (start: GestureStart<S>) => void {
   const active = useRef<Active<S> | null>(null);
   // The press whose read is still running; a release clears it, so a quick
   // click never starts a gesture.

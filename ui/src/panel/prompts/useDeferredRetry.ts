@@ -38,14 +38,14 @@ export function useDeferredRetry(graceMs: number, { alsoOnAuthChanged = false } 
   const defer = useCallback(
     (retry: Retry) => {
       held.current = retry;
-    stopTimer();
-    timer.current = setTimeout(() => {
-      timer.current = null;
-      const pending = held.current;
-      if (!pending) return;
-      held.current = null;
-      showAuthError({ onSuccess: pending });
-    }, graceMs);
+      stopTimer();
+      timer.current = setTimeout(() => {
+        timer.current = null;
+        const pending = held.current;
+        if (!pending) return;
+        held.current = null;
+        showAuthError({ onSuccess: pending });
+      }, graceMs);
     },
     [graceMs, showAuthError, stopTimer],
   );
