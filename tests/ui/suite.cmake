@@ -11,3 +11,7 @@ set_tests_properties(ui.browser PROPERTIES
   LABELS ui
   TIMEOUT 300
   ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/ui-screenshots")
+
+# The lint (ESLint with the rules of hooks): any warning fails it.
+add_test(NAME ui.lint COMMAND npm run --silent lint WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui)
+set_tests_properties(ui.lint PROPERTIES LABELS ui TIMEOUT 300)

@@ -8,7 +8,7 @@ import { SettingsApp } from "./settings/SettingsApp";
 
 /** The page's root: one view per window, chosen by the window's label. */
 export default function App() {
-  const label = useMemo(windowLabel, []);
+  const label = useMemo(() => windowLabel(), []);
   useAppearance();
   // Both act only in window "main".
   useUpdateCheck();

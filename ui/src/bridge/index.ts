@@ -6,5 +6,5 @@ export * from "./types";
 export { track, type TrackData } from "./analytics";
 export { isMac, detectIsMac } from "./platform";
 export { formatShortcut, shortcutParts } from "./shortcut";
-export { holdSubscription, useNativeEvent, useSubscription } from "./useNativeEvent";
+export { holdSubscription, useNativeEvent } from "./useNativeEvent";
 export { windowLabel } from "./windowLabel";

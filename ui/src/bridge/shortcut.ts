@@ -1,13 +1,10 @@
 // Display forms of accelerator texts such as "CommandOrControl+Shift+KeyE".
-
-function onMacPlatform(): boolean {
-  return typeof navigator !== "undefined" && navigator.platform.toUpperCase().includes("MAC");
-}
+import { platformNameIsMac } from "./platform";
 
 /** "CommandOrControl+Shift+KeyE" becomes "Cmd + Shift + E" on a Mac, "Ctrl + Shift + E" elsewhere. */
 export function formatShortcut(accelerator: string): string {
   return accelerator
-    .replace(/CommandOrControl/g, onMacPlatform() ? "Cmd" : "Ctrl")
+    .replace(/CommandOrControl/g, platformNameIsMac() ? "Cmd" : "Ctrl")
     .replace(/\bKey([A-Z])\b/g, "$1")
     .replace(/\bDigit([0-9])\b/g, "$1")
     .replace(/\+/g, " + ");

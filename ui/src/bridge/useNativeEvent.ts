@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 import type { UnlistenFn } from "../shell";
 import { onEvent, type EventName, type EventPayloads } from "./events";
 
@@ -21,19 +21,11 @@ export function holdSubscription(pending: Promise<UnlistenFn>): UnlistenFn {
   };
 }
 
-/** Runs `subscribe` on mount and unsubscribes at clean-up. */
-export function useSubscription(subscribe: () => Promise<UnlistenFn>): void {
-  const subscribeRef = useRef(subscribe);
-  subscribeRef.current = subscribe;
-  useEffect(() => holdSubscription(subscribeRef.current()), []);
-}
-
 /** Subscribes to a native event for the life of the component; the latest handler receives each payload. */
 export function useNativeEvent<E extends EventName>(
   event: E,
   handler: (payload: EventPayloads[E]) => void,
 ): void {
-  const handlerRef = useRef(handler);
-  handlerRef.current = handler;
-  useSubscription(() => onEvent(event, (payload) => handlerRef.current(payload)));
+  const onPayload = useEffectEvent(handler);
+  useEffect(() => holdSubscription(onEvent(event, (payload) => onPayload(payload))), [event]);
 }

@@ -36,8 +36,9 @@ export function useFeatureFlags(): FeatureFlagsState {
     return () => {
       active = false;
     };
-    // Once per mount: a failure is retried by the next component that asks, not by this one.
-  }, []);
+    // Once per mount: `missing` only turns false after a success, and a failure is retried by the
+    // next component that asks, not by this one.
+  }, [missing]);
   return state;
 }
 

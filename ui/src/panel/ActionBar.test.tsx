@@ -233,6 +233,35 @@ describe("running actions", () => {
   });
 
   it.each([
+    ["the same key", "Digit1", "fix"],
+    ["another key", "Digit3", "formal"],
+  ])("a second press within the flash, of %s, restarts it: one run, of the last key's action", async (_, code, id) => {
+    vi.useFakeTimers();
+    const { onAction, ref } = mount();
+    await settle();
+    act(() => ref.current!.handleKeyDown(keyDown({ code: "Digit1", ctrlKey: true })));
+    await act(async () => vi.advanceTimersByTime(100));
+    act(() => ref.current!.handleKeyDown(keyDown({ code, ctrlKey: true })));
+    await act(async () => vi.advanceTimersByTime(149));
+    expect(onAction).not.toHaveBeenCalled();
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(onAction).toHaveBeenCalledTimes(1);
+    expect(onAction).toHaveBeenCalledWith(id, expect.objectContaining({ inputMethod: "keyboard" }));
+    await act(async () => vi.advanceTimersByTime(500));
+    expect(onAction).toHaveBeenCalledTimes(1);
+  });
+
+  it("a flash that ends while a run has started meanwhile runs nothing", async () => {
+    vi.useFakeTimers();
+    const { onAction, ref, rerender } = mount();
+    await settle();
+    act(() => ref.current!.handleKeyDown(keyDown({ code: "Digit1", ctrlKey: true })));
+    rerender({ isStreaming: true, activeActionId: "shorter" });
+    await act(async () => vi.advanceTimersByTime(150));
+    expect(onAction).not.toHaveBeenCalled();
+  });
+
+  it.each([
     ["Mod+0", { code: "Digit0", ctrlKey: true }],
     ["Mod+4 with three actions", { code: "Digit4", ctrlKey: true }],
     ["2 without Mod", { code: "Digit2" }],

@@ -35,15 +35,11 @@ export function ActionBar({ onAction, isStreaming = false, activeActionId = null
   const listRef = useRef<HTMLDivElement>(null);
   const revealTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const latest = useRef({ actions, isStreaming, onAction });
-  latest.current = { actions, isStreaming, onAction };
-
   const run = (id: string, inputMethod: ActionRunDetails["inputMethod"], fromOverflow: boolean) => {
-    const { actions: list, isStreaming: streaming, onAction: handler } = latest.current;
-    if (streaming) return;
-    const index = list.findIndex((a) => a.id === id);
+    if (isStreaming) return;
+    const index = actions.findIndex((a) => a.id === id);
     if (index < 0) return;
-    handler(id, { inputMethod, position: index + 1, fromOverflow });
+    onAction(id, { inputMethod, position: index + 1, fromOverflow });
   };
 
   const { flashId, handleKeyDown } = useKeyboardRun(actions, isStreaming, (id) => run(id, "keyboard", false));

@@ -285,6 +285,19 @@ describe("a sign-in on the way", () => {
     expect(tracked("error_shown")).toEqual([]);
   });
 
+  it('"auth-required" then "auth-changed": the run still waits for a refresh, and the prompt comes after 2 s', async () => {
+    vi.useFakeTimers();
+    await openPanel();
+    await runAction();
+    await chunk({ done: true, error: "auth-required" });
+    await act(async () => vi.advanceTimersByTime(500));
+    act(() => shell.emit("auth-changed", null));
+    await settle();
+    expect(streamCalls()).toHaveLength(1);
+    await act(async () => vi.advanceTimersByTime(1500));
+    expect(screen.getByTestId("sign-in")).toBeInTheDocument();
+  });
+
   it('"auth-required" and no refresh: the prompt after 2 s; signing in reruns on the saved input', async () => {
     vi.useFakeTimers();
     await openPanel();

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { StrictMode } from "react";
+import { StrictMode, useLayoutEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SelectionContext } from "../bridge";
 import { installFakeShell, type FakeShell } from "../test/fakeShell";
@@ -11,7 +11,9 @@ let body: PanelBodyProps | undefined;
 
 /** Stands in for the panel's content: shows what it was given, edits through the text cell. */
 function ProbeBody(props: PanelBodyProps) {
-  body = props;
+  useLayoutEffect(() => {
+    body = props;
+  });
   return (
     <div data-testid="body" data-editable={String(props.selectionCtx.editable)}>
       {props.selectionCtx.text}

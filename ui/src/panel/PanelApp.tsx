@@ -1,10 +1,10 @@
-import { useCallback, useRef, useState, type ComponentType } from "react";
+import { useCallback, useEffect, useEffectEvent, useRef, useState, type ComponentType } from "react";
 import {
   consumePendingContext,
   hideApp,
+  holdSubscription,
   setKeepWindow,
   useNativeEvent,
-  useSubscription,
   type SelectionContext,
 } from "../bridge";
 import { getCurrentWindow } from "../shell";
@@ -104,25 +104,22 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     trackOpenedWithoutSelection(lastText);
   });
 
-  const onFocusChanged = useCallback(
-    async (focused: boolean) => {
-      if (focused) {
-        const ctx = await consumePendingContext().catch(() => null);
-        if (ctx) openWithContext(ctx);
-        return;
-      }
-      if (keepRef.current) return;
-      // The native side keeps the window shown on a focus loss right after
-      // showing it; the content stays while the window does.
-      if (await windowIsVisible()) return;
-      if (!keepRef.current) setOpen(false);
-    },
-    [openWithContext, setOpen],
-  );
-  const onFocusChangedRef = useRef(onFocusChanged);
-  onFocusChangedRef.current = onFocusChanged;
-  useSubscription(async () =>
-    getCurrentWindow().onFocusChanged((focused) => void onFocusChangedRef.current(focused)),
+  const onFocusChanged = useEffectEvent(async (focused: boolean) => {
+    if (focused) {
+      const ctx = await consumePendingContext().catch(() => null);
+      if (ctx) openWithContext(ctx);
+      return;
+    }
+    if (keepRef.current) return;
+    // The native side keeps the window shown on a focus loss right after
+    // showing it; the content stays while the window does.
+    if (await windowIsVisible()) return;
+    if (!keepRef.current) setOpen(false);
+  });
+  useEffect(
+    () =>
+      holdSubscription((async () => getCurrentWindow().onFocusChanged((focused) => void onFocusChanged(focused)))()),
+    [],
   );
 
   const onDismiss = useCallback(

@@ -1,12 +1,9 @@
-import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
+import { useState, type MouseEvent as ReactMouseEvent } from "react";
 import { track } from "../bridge/analytics";
-import { getCurrentWindow } from "../shell";
 import { dragPosition, type Point } from "./pointerGeometry";
+import { useWindowGesture } from "./useWindowGesture";
 
-interface DragRecord {
-  dragging: boolean;
-  /** The press this drag started from. */
-  gesture: number;
+interface Drag {
   /** Where in the window the pointer took hold, in logical pixels. */
   grab: Point;
   scale: number;
@@ -19,58 +16,25 @@ interface DragRecord {
  */
 export function useWindowDrag(): { onDragStart: (event: ReactMouseEvent) => void; isDragging: boolean } {
   const [isDragging, setIsDragging] = useState(false);
-  const drag = useRef<DragRecord>({ dragging: false, gesture: 0, grab: { x: 0, y: 0 }, scale: 1 });
-  // The press whose reads are still running; a release clears it, so a quick
-  // click never leaves the window following the pointer.
-  const pendingPress = useRef(0);
-  const presses = useRef(0);
-
-  const onDragStart = useCallback((event: ReactMouseEvent) => {
-    event.preventDefault();
-    setIsDragging(true);
-    const press = ++presses.current;
-    pendingPress.current = press;
-    const grab = { x: event.clientX, y: event.clientY };
-    void (async () => {
-      try {
-        const scale = await getCurrentWindow().scaleFactor();
-        if (pendingPress.current !== press) return;
-        pendingPress.current = 0;
-        drag.current = { dragging: true, gesture: press, grab, scale };
-      } catch {
-        // No drag starts; the strip keeps its grabbing cursor until the release.
-        if (pendingPress.current === press) pendingPress.current = 0;
-      }
-    })();
-  }, []);
-
-  useEffect(() => {
-    const onMove = () => {
-      const d = drag.current;
-      if (!d.dragging) return;
-      const win = getCurrentWindow();
-      // Answers come in the order asked; one that arrives after the release still belongs to this drag.
-      win
-        .cursorPosition()
-        .then((cursor) => {
-          if (presses.current !== d.gesture) return;
-          return win.setPosition(dragPosition(cursor, d.grab, d.scale));
-        })
-        .catch(() => undefined);
-    };
-    const onUp = () => {
-      pendingPress.current = 0;
-      if (drag.current.dragging) track("panel_dragged");
-      drag.current.dragging = false;
+  const press = useWindowGesture<Drag>({
+    // An answer that arrives after the release still belongs to this drag.
+    lateMoves: "apply",
+    move: ({ grab, scale }, cursor, win) => {
+      win.setPosition(dragPosition(cursor, grab, scale)).catch(() => undefined);
+    },
+    end: (drag) => {
+      if (drag) track("panel_dragged");
       setIsDragging(false);
-    };
-    window.addEventListener("mousemove", onMove);
-    window.addEventListener("mouseup", onUp);
-    return () => {
-      window.removeEventListener("mousemove", onMove);
-      window.removeEventListener("mouseup", onUp);
-    };
-  }, []);
+    },
+  });
+
+  const onDragStart = (event: ReactMouseEvent) => {
+    event.preventDefault();
+    // Without the scale no drag starts; the strip keeps its grabbing cursor until the release.
+    setIsDragging(true);
+    const grab = { x: event.clientX, y: event.clientY };
+    press(async (win) => ({ grab, scale: await win.scaleFactor() }));
+  };
 
   return { onDragStart, isDragging };
 }

@@ -16,8 +16,8 @@ export function useAuthStatus(): AuthStatusState {
   const [loading, setLoading] = useState(true);
   const mounted = useRef(true);
 
-  const refresh = useCallback(async () => {
-    setLoading(true);
+  // Loading is already set for the first request, at mount.
+  const request = useCallback(async () => {
     let answer: AuthStatus;
     try {
       answer = await getAuthStatus();
@@ -29,13 +29,18 @@ export function useAuthStatus(): AuthStatusState {
     setLoading(false);
   }, []);
 
+  const refresh = useCallback(async () => {
+    setLoading(true);
+    await request();
+  }, [request]);
+
   useEffect(() => {
     mounted.current = true;
-    void refresh();
+    void request();
     return () => {
       mounted.current = false;
     };
-  }, [refresh]);
+  }, [request]);
   useNativeEvent("auth-changed", () => void refresh());
   useNativeEvent("auth-token-refreshed", () => void refresh());
 

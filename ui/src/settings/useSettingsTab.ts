@@ -11,6 +11,8 @@ export function useSettingsTab(signedIn: boolean): [SettingsTab, (tab: SettingsT
     track("settings_tab_viewed", { tab: next });
   }, []);
   useEffect(() => {
+    // Only a sign-out while Account is shown gets here; the fallback counts as a view.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
     if (!signedIn && tab === "account") select("general");
   }, [signedIn, tab, select]);
   return [tab, select];

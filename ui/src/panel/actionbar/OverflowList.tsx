@@ -7,6 +7,7 @@ import {
   useSensors,
   type DragEndEvent,
 } from "@dnd-kit/core";
+import { restrictToParentElement, restrictToVerticalAxis } from "@dnd-kit/modifiers";
 import {
   arrayMove,
   SortableContext,
@@ -18,7 +19,6 @@ import { CSS } from "@dnd-kit/utilities";
 import clsx from "clsx";
 import type { RefObject } from "react";
 import type { ActionItem } from "./actionCache";
-import { restrictToParentElement, restrictToVerticalAxis } from "./dragModifiers";
 import { shortcutHint } from "./shortcutHint";
 
 interface OverflowListProps {

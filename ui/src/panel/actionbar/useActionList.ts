@@ -1,8 +1,8 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { getActions } from "../../bridge/commands";
 import { useAuthError } from "../prompts/AuthErrorContext";
 import { useNetworkError } from "../prompts/NetworkErrorContext";
-import { useNativeEvent } from "../../bridge/useNativeEvent";
+import { useDeferredRetry } from "../prompts/useDeferredRetry";
 import { cacheActions, cachedActions, sortBySnapshot, toActionItems, type ActionItem } from "./actionCache";
 import { errorText } from "./errorText";
 
@@ -26,16 +26,33 @@ export function useActionList(): ActionList {
   const [loading, setLoading] = useState(true);
   const { showError, clearError } = useNetworkError();
   const { showAuthError } = useAuthError();
-  const prompts = useRef({ showError, clearError, showAuthError });
-  prompts.current = { showError, clearError, showAuthError };
+  const deferred = useDeferredRetry(AUTH_GRACE_MS, { alsoOnAuthChanged: true });
 
-  const deferred = useRef<(() => Promise<void>) | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const loaded = useEffectEvent((list: ActionItem[]) => {
+    cacheActions(list);
+    setActions(list);
+    setLoading(false);
+    clearError();
+  });
 
-  const cancelTimer = () => {
-    if (timer.current !== null) clearTimeout(timer.current);
-    timer.current = null;
-  };
+  const failed = useEffectEvent((error: unknown, retry: () => Promise<void>) => {
+    const text = errorText(error);
+    if (text.includes("unauthenticated")) {
+      showAuthError({ onSuccess: retry });
+    } else if (text.includes("auth-required")) {
+      deferred.defer(retry);
+    } else {
+      console.error("Failed to fetch actions:", error);
+      cacheActions([]);
+      setActions([]);
+      setLoading(false);
+      showError({
+        title: "Connection Lost",
+        message: "Check your network and try again.",
+        onRetry: retry,
+      });
+    }
+  });
 
   useEffect(() => {
     let alive = true;
@@ -46,60 +63,17 @@ export function useActionList(): ActionList {
       try {
         infos = await getActions();
       } catch (error) {
-        if (alive) failed(error);
+        if (alive) failed(error, fetchActions);
         return;
       }
-      if (!alive) return;
-      const list = sortBySnapshot(toActionItems(infos), snapshot);
-      cacheActions(list);
-      setActions(list);
-      setLoading(false);
-      prompts.current.clearError();
-    };
-
-    const failed = (error: unknown) => {
-      const text = errorText(error);
-      if (text.includes("unauthenticated")) {
-        prompts.current.showAuthError({ onSuccess: fetchActions });
-      } else if (text.includes("auth-required")) {
-        deferred.current = fetchActions;
-        cancelTimer();
-        timer.current = setTimeout(() => {
-          timer.current = null;
-          if (!deferred.current) return;
-          deferred.current = null;
-          prompts.current.showAuthError({ onSuccess: fetchActions });
-        }, AUTH_GRACE_MS);
-      } else {
-        console.error("Failed to fetch actions:", error);
-        cacheActions([]);
-        setActions([]);
-        setLoading(false);
-        prompts.current.showError({
-          title: "Connection Lost",
-          message: "Check your network and try again.",
-          onRetry: fetchActions,
-        });
-      }
+      if (alive) loaded(sortBySnapshot(toActionItems(infos), snapshot));
     };
 
     void fetchActions();
     return () => {
       alive = false;
-      deferred.current = null;
-      cancelTimer();
     };
   }, []);
-
-  const rerunDeferred = () => {
-    const retry = deferred.current;
-    if (!retry) return;
-    cancelTimer();
-    deferred.current = null;
-    void retry();
-  };
-  useNativeEvent("auth-token-refreshed", rerunDeferred);
-  useNativeEvent("auth-changed", rerunDeferred);
 
   const reorder = (list: ActionItem[]) => {
     cacheActions(list);

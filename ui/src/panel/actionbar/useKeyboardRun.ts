@@ -1,8 +1,13 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { isMac } from "../../bridge/platform";
 import type { ActionItem } from "./actionCache";
 
 const FLASH_MS = 150;
+
+/** The action a key press highlights: a new object per press, so a press of the same key is a new flash too. */
+interface Flash {
+  id: string;
+}
 
 /**
  * Mod+1 to Mod+9: highlights the N-th action for a moment, then runs it.
@@ -14,35 +19,32 @@ export function useKeyboardRun(
   isStreaming: boolean,
   run: (id: string) => void,
 ): { flashId: string | null; handleKeyDown: (event: KeyboardEvent) => void } {
-  const [flashId, setFlashId] = useState<string | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const latest = useRef({ actions, isStreaming, run });
-  latest.current = { actions, isStreaming, run };
+  const [flash, setFlash] = useState<Flash | null>(null);
+  const runFlashed = useEffectEvent((id: string) => run(id));
 
-  useEffect(
-    () => () => {
-      if (timer.current !== null) clearTimeout(timer.current);
+  // The run follows the highlight; a newer press or the bar closing drops it.
+  useEffect(() => {
+    if (flash === null) return;
+    const timer = setTimeout(() => {
+      setFlash(null);
+      runFlashed(flash.id);
+    }, FLASH_MS);
+    return () => clearTimeout(timer);
+  }, [flash]);
+
+  const handleKeyDown = useCallback(
+    (event: KeyboardEvent) => {
+      if (isStreaming) return;
+      if (!(isMac ? event.metaKey : event.ctrlKey)) return;
+      if (!event.code.startsWith("Digit")) return;
+      const n = Number(event.code.slice("Digit".length));
+      if (!Number.isInteger(n) || n < 1 || n > actions.length) return;
+      event.preventDefault();
+      const id = actions[n - 1].id;
+      setFlash({ id });
     },
-    [],
+    [actions, isStreaming],
   );
 
-  const handleKeyDown = useCallback((event: KeyboardEvent) => {
-    const { actions: list, isStreaming: streaming } = latest.current;
-    if (streaming) return;
-    if (!(isMac ? event.metaKey : event.ctrlKey)) return;
-    if (!event.code.startsWith("Digit")) return;
-    const n = Number(event.code.slice("Digit".length));
-    if (!Number.isInteger(n) || n < 1 || n > list.length) return;
-    event.preventDefault();
-    const id = list[n - 1].id;
-    if (timer.current !== null) clearTimeout(timer.current);
-    setFlashId(id);
-    timer.current = setTimeout(() => {
-      timer.current = null;
-      setFlashId(null);
-      latest.current.run(id);
-    }, FLASH_MS);
-  }, []);
-
-  return { flashId, handleKeyDown };
+  return { flashId: flash?.id ?? null, handleKeyDown };
 }

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useEffect, useEffectEvent, type RefObject } from "react";
 import { openSettings } from "../../bridge/commands";
 import { isMac } from "../../bridge/platform";
 import { track } from "../../bridge/analytics";
@@ -21,62 +21,61 @@ export interface PanelKeysOptions {
  * acts. Mod is Command on the Mac and Control elsewhere.
  */
 export function usePanelKeys(options: PanelKeysOptions): void {
-  const latest = useRef(options);
-  latest.current = options;
+  const onKeyDown = useEffectEvent((event: KeyboardEvent) => {
+    const o = options;
+    const mod = isMac ? event.metaKey : event.ctrlKey;
+    const { code } = event;
+    const streaming = o.run.isStreamingNow();
+
+    if (o.canCopyResult && code === "KeyC" && event.shiftKey && mod) {
+      event.preventDefault();
+      track("panel_shortcut_used", { shortcut: "copy_close" });
+      o.run.copyClose();
+      return;
+    }
+    if (o.canRewriteResult && !streaming && code === "KeyE" && mod) {
+      event.preventDefault();
+      void o.run.replace();
+      return;
+    }
+    if (code === "Escape" && !mod) {
+      // An Escape that a keyboard drag in the action list already used to
+      // cancel itself stays there.
+      if (event.defaultPrevented) return;
+      o.run.escape();
+      return;
+    }
+    if (code === "Comma" && mod) {
+      event.preventDefault();
+      track("panel_shortcut_used", { shortcut: "open_settings" });
+      openSettings().catch(() => undefined);
+      return;
+    }
+    if (o.networkErrorShown) return;
+    if (code === "KeyA" && mod) {
+      event.preventDefault();
+      track("panel_shortcut_used", { shortcut: "select_all" });
+      o.selectAll();
+      return;
+    }
+    if (code === "KeyZ" && mod) {
+      event.preventDefault();
+      if (streaming) return;
+      if (event.shiftKey) {
+        track("panel_shortcut_used", { shortcut: "redo" });
+        o.redo();
+      } else {
+        track("panel_shortcut_used", { shortcut: "undo" });
+        o.undo();
+      }
+      return;
+    }
+    o.actionBar.current?.handleKeyDown(event);
+  });
 
   useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      const o = latest.current;
-      const mod = isMac ? event.metaKey : event.ctrlKey;
-      const { code } = event;
-      const streaming = o.run.isStreamingNow();
-
-      if (o.canCopyResult && code === "KeyC" && event.shiftKey && mod) {
-        event.preventDefault();
-        track("panel_shortcut_used", { shortcut: "copy_close" });
-        o.run.copyClose();
-        return;
-      }
-      if (o.canRewriteResult && !streaming && code === "KeyE" && mod) {
-        event.preventDefault();
-        void o.run.replace();
-        return;
-      }
-      if (code === "Escape" && !mod) {
-        // An Escape that a keyboard drag in the action list already used to
-        // cancel itself stays there.
-        if (event.defaultPrevented) return;
-        o.run.escape();
-        return;
-      }
-      if (code === "Comma" && mod) {
-        event.preventDefault();
-        track("panel_shortcut_used", { shortcut: "open_settings" });
-        openSettings().catch(() => undefined);
-        return;
-      }
-      if (o.networkErrorShown) return;
-      if (code === "KeyA" && mod) {
-        event.preventDefault();
-        track("panel_shortcut_used", { shortcut: "select_all" });
-        o.selectAll();
-        return;
-      }
-      if (code === "KeyZ" && mod) {
-        event.preventDefault();
-        if (streaming) return;
-        if (event.shiftKey) {
-          track("panel_shortcut_used", { shortcut: "redo" });
-          o.redo();
-        } else {
-          track("panel_shortcut_used", { shortcut: "undo" });
-          o.undo();
-        }
-        return;
-      }
-      o.actionBar.current?.handleKeyDown(event);
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
+    const listener = (event: KeyboardEvent) => onKeyDown(event);
+    window.addEventListener("keydown", listener);
+    return () => window.removeEventListener("keydown", listener);
   }, []);
 }

@@ -56,7 +56,10 @@ export function TextProvider({ selectionCtx, children }: TextProviderProps) {
   const redo = useCallback(() => move(forward(historyRef.current)), [move]);
   const resetHistory = useCallback(() => commit(emptyHistory), [commit]);
 
+  // A debounce, whatever the name says: the last value of a burst is committed one pause after it.
   const throttledSetTextWithHistory = useMemo(
+    // debounce only calls it from its timer, never during a render.
+    // eslint-disable-next-line react-hooks/refs
     () => debounce(setTextWithHistory, TYPING_PAUSE_MS),
     [setTextWithHistory],
   );

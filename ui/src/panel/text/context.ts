@@ -8,6 +8,10 @@ export interface TextContextValue {
   canRewriteResult: boolean;
   setTextWithHistory: (value: string) => void;
   applyTextWithoutHistory: (value: string) => void;
+  /**
+   * `setTextWithHistory`, debounced despite the name: the value of the last
+   * call is committed one typing pause (300 ms) after it, nothing before.
+   */
   throttledSetTextWithHistory: (value: string) => void;
   undo: (drop?: boolean) => void;
   redo: () => void;
