@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,6 @@
 #include <string>
 
 #include "app/command.hpp"
-#include "app/store.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/endpoints.hpp"
 #include "identity.hpp"
@@ -24,7 +22,6 @@
 #include "server.hpp"
 #include "service_api.hpp"
 #include "shell/page_script.hpp"
-#include "shell/store.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -195,18 +192,10 @@ TEST_F(Road, EveryCommandOfTheTableAnswersThroughTheDispatcher) {
 }  // namespace lexorin::road
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: road-sign-in-and-commands <road-editor>\n");
-    return 2;
-  }
+  const std::string editor =
+      lexorin::road::editor_argument(argc, argv, "road-sign-in-and-commands <road-editor>");
   // The default browser and the settings are replaced for the private desktop's run only.
-  const char* in_desktop = std::getenv("LEXORIN_IN_DESKTOP");
-  if (in_desktop == nullptr || std::string(in_desktop) != "1") {
-    std::fprintf(stderr, "run under tests/support/with-desktop --keyring\n");
-    return 2;
-  }
+  lexorin::road::require_private_desktop("tests/support/with-desktop --keyring");
   lexorin::road::install_recording_browser();
 
   // The identity provider and the service on one server, living as long as the process.
@@ -220,16 +209,10 @@ int main(int argc, char** argv) {
   server->start();
   lexorin::road::g_idp = idp;
   lexorin::road::g_service = service;
+  lexorin::road::save_api_host(server->base());
 
-  lexorin::shell::StoreCollection stores(lexorin::shell::app_data_dir("app.lexorin.main"));
-  auto settings = lexorin::store::AppSettings::default_settings();
-  settings.api_host = server->base();
-  if (auto saved = lexorin::store::save_settings(stores, settings); !saved) {
-    std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
-    return 1;
-  }
   lexorin::auth::Endpoints endpoints = lexorin::auth::compiled_endpoints();
   endpoints.identity_provider = server->base();
   endpoints.web_site = server->base();
-  lexorin::road::run_tests(argv[1], std::move(endpoints));
+  lexorin::road::run_tests(editor, std::move(endpoints));
 }
