@@ -1,11 +1,8 @@
 // The panel body in Chromium, against the fake native shell: a full streamed
-// run, reordering by keyboard and pointer, and screenshots of its states.
+// run, reordering by keyboard and pointer, and its states against their reference pictures.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { build } from "vite";
-import { cleanup, launch, serve, uiDir, workDir } from "./support.mjs";
+import { expectLooksLike, startBrowser } from "./support.mjs";
 
 // A page of its own: the panel window's page with the full panel body in
 // the lifecycle's slot and the fake shell installed first.
@@ -23,30 +20,17 @@ const CONTEXT = {
   capture_method: "accessibility",
 };
 
-let dir;
+let browser;
 let server;
 let context;
-let shotsDir;
 
 before(async () => {
-  dir = await workDir();
-  const outDir = join(dir, "dist");
-  await build({
-    configFile: join(uiDir, "vite.config.ts"),
-    root: uiDir,
-    logLevel: "warn",
-    build: { outDir, emptyOutDir: true, rolldownOptions: { input: join(uiDir, harness) } },
-  });
-  server = await serve(outDir);
-  context = await launch(join(dir, "profile"));
-  shotsDir = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
-  await mkdir(shotsDir, { recursive: true });
+  browser = await startBrowser({ input: harness });
+  ({ server, context } = browser);
 });
 
 after(async () => {
-  await context?.close();
-  await server?.close();
-  if (dir) await cleanup(dir);
+  await browser?.stop();
 });
 
 /**
@@ -107,7 +91,7 @@ async function shoot(page, name) {
   // Let the fonts arrive and the entry animations finish before the picture.
   await page.evaluate(() => document.fonts.ready);
   await page.waitForTimeout(400);
-  await page.screenshot({ path: join(shotsDir, `panel-body-${name}.png`), omitBackground: true });
+  await expectLooksLike(page, `panel-body-${name}`, { omitBackground: true });
 }
 
 async function streamPieces(page, pieces) {
@@ -294,7 +278,7 @@ describe("reordering the overflow list", () => {
   });
 });
 
-describe("screenshots", () => {
+describe("looks like its reference pictures", () => {
   for (const theme of ["light", "dark"]) {
     test(`${theme}: idle and streaming`, async () => {
       const { page, errors } = await openPanel({ theme });

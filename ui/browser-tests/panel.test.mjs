@@ -1,27 +1,22 @@
 import assert from "node:assert/strict";
-import { mkdir, readdir, writeFile } from "node:fs/promises";
+import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { buildPage, cleanup, fakeShellScript, launch, serve, workDir } from "./support.mjs";
+import { expectLooksLike, fakeShellScript, startBrowser } from "./support.mjs";
 
-let dir;
+let browser;
 let server;
 let context;
 let fakeScript;
 
 before(async () => {
-  dir = await workDir();
-  const dist = join(dir, "dist");
-  await buildPage(dist);
+  browser = await startBrowser();
+  ({ server, context } = browser);
   fakeScript = await fakeShellScript();
-  server = await serve(dist);
-  context = await launch(join(dir, "profile"));
 });
 
 after(async () => {
-  await context?.close();
-  await server?.close();
-  if (dir) await cleanup(dir);
+  await browser?.stop();
 });
 
 /** A page of window "main" with the fake shell answering `get_settings` with `appearance`. */
@@ -64,7 +59,7 @@ async function showSelection(page, text) {
 }
 
 test("the built page holds one script, one stylesheet and the five fonts", async () => {
-  const assets = await readdir(join(dir, "dist", "assets"));
+  const assets = await readdir(join(browser.dist, "assets"));
   const pattern = [
     /^index-[\w-]+\.css$/,
     /^index-[\w-]+\.js$/,
@@ -122,9 +117,7 @@ test("the panel renders with its fonts and icons, all from the page's origin", a
   await page.close();
 });
 
-test("light and dark: the surface follows the appearance; screenshots of both", async (t) => {
-  const shots = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
-  await mkdir(shots, { recursive: true });
+test("light and dark: the surface follows the appearance and looks like its reference pictures", async () => {
   const { page } = await openPanelPage("light");
   await showSelection(page, "The quick brown fox jumps over the lazy dog.\n".repeat(12));
   await page.evaluate(() => document.fonts.ready);
@@ -151,7 +144,7 @@ test("light and dark: the surface follows the appearance; screenshots of both", 
   assert.equal(light.bodyBackground, "rgba(0, 0, 0, 0)");
   // Let the opening animation finish before the picture.
   await page.waitForTimeout(300);
-  const lightShot = await page.screenshot({ path: join(shots, "panel-light.png"), omitBackground: true });
+  const lightShot = await expectLooksLike(page, "panel-light", { omitBackground: true });
 
   await page.evaluate(() => window.__fake.emit("appearance-changed", "dark"));
   await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
@@ -159,11 +152,9 @@ test("light and dark: the surface follows the appearance; screenshots of both", 
   assert.equal(dark.background, "rgb(18, 18, 20)");
   assert.equal(dark.text, "rgb(255, 255, 255)");
   await page.waitForTimeout(350);
-  const darkShot = await page.screenshot({ path: join(shots, "panel-dark.png"), omitBackground: true });
+  const darkShot = await expectLooksLike(page, "panel-dark", { omitBackground: true });
 
   assert.notDeepEqual(lightShot, darkShot);
-  t.diagnostic(`screenshots in ${shots}`);
-  await writeFile(join(shots, "looks.json"), JSON.stringify({ light, dark }, null, 2));
   await page.close();
 });
 

@@ -1,36 +1,26 @@
 // The settings window's page in Chromium against the fake shell: its looks in
 // light and dark (General idle, recording, pending with an error; Account),
-// with screenshots to look at.
+// against their reference pictures.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { buildPage, cleanup, fakeShellScript, launch, serve, workDir } from "./support.mjs";
+import { expectLooksLike, fakeShellScript, startBrowser } from "./support.mjs";
 
 const REFUSED =
   "Failed to register 'CommandOrControl+Alt+KeyK': the combination Control+Alt+K is held by another application. Reverted to 'CommandOrControl+Shift+E'.";
 
-let dir;
+let browser;
 let server;
 let context;
 let fakeScript;
-let shots;
 
 before(async () => {
-  dir = await workDir();
-  const dist = join(dir, "dist");
-  await buildPage(dist);
+  browser = await startBrowser();
+  ({ server, context } = browser);
   fakeScript = await fakeShellScript();
-  server = await serve(dist);
-  context = await launch(join(dir, "profile"));
-  shots = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
-  await mkdir(shots, { recursive: true });
 });
 
 after(async () => {
-  await context?.close();
-  await server?.close();
-  if (dir) await cleanup(dir);
+  await browser?.stop();
 });
 
 /** A settings page (800 by 600) in `appearance`, signed in or out. */
@@ -68,7 +58,7 @@ const styleOf = (page, selector, props) =>
 async function shot(page, name) {
   // Past the 150 ms colour transitions.
   await page.waitForTimeout(250);
-  return page.screenshot({ path: join(shots, `${name}.png`) });
+  return expectLooksLike(page, name);
 }
 
 for (const appearance of ["light", "dark"]) {
