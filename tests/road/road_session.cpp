@@ -218,9 +218,13 @@ void Road::SetUp() {
 
 void PageTest::SetUp() { ASSERT_TRUE(page_ready()) << "the page of window " << app::kPanelLabel << " loads"; }
 
-std::string editor_argument(int argc, char** argv, const char* usage) {
+void start_tests(int& argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ::testing::InitGoogleTest(&argc, argv);
+}
+
+std::string editor_argument(int argc, char** argv, const char* usage) {
+  start_tests(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s\n", usage);
     std::exit(2);

@@ -97,8 +97,11 @@ class PageTest : public ::testing::Test {
   void SetUp() override;
 };
 
-// The start of a driver's main: reads GoogleTest's flags and answers the one argument left, the road
-// editor; exits with `usage` otherwise.
+// The start of a test program's main: output by lines (a run that hangs still shows where), and
+// GoogleTest's flags read and taken out of the arguments.
+void start_tests(int& argc, char** argv);
+// The start of a driver's main: start_tests, and the one argument left, the road editor; exits with
+// `usage` otherwise.
 std::string editor_argument(int argc, char** argv, const char* usage);
 // Exits unless run under tests/support/with-desktop (`how` says how), whose data folders and
 // desktop settings a driver may replace.

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "app/command.hpp"
@@ -22,6 +20,8 @@
 #include "server.hpp"
 #include "service_api.hpp"
 #include "shell/page_script.hpp"
+#include "support/default_browser.hpp"
+#include "support/temp_dir.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -32,35 +32,17 @@ namespace fs = std::filesystem;
 devservice::ServiceApi* g_service = nullptr;
 fs::path g_browser;  // what the recording browser leaves behind
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_text;
 
 // The session's default browser for http: records each URL it is given and
 // follows it like a tab, redirects included, down to the last page.
 void install_recording_browser() {
-  const fs::path data = std::getenv("XDG_DATA_HOME");
-  const fs::path config = std::getenv("XDG_CONFIG_HOME");
   g_browser = fs::path(std::getenv("HOME")) / "recording-browser";
-  fs::create_directories(data / "applications");
-  fs::create_directories(config);
-  fs::create_directories(g_browser);
-  const fs::path script = g_browser / "open.sh";
   const std::string out = g_browser.string();
-  std::ofstream(script) << "#!/bin/sh\n"
-                        << "printf '%s\\n' \"$1\" >>" << out << "/opened\n"
-                        << "exec timeout 60 curl -sS -L --max-redirs 10 -o " << out << "/page.html \"$1\" 2>>"
-                        << out << "/curl.log\n";
-  fs::permissions(script, fs::perms::owner_all);
-  std::ofstream(data / "applications/lexorin-road-browser.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Road browser\nExec=" << script.string()
-      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
-  std::ofstream(config / "mimeapps.list") << "[Default Applications]\n"
-                                          << "x-scheme-handler/http=lexorin-road-browser.desktop\n"
-                                          << "x-scheme-handler/https=lexorin-road-browser.desktop\n";
+  testing::install_default_browser(g_browser, "lexorin-road-browser",
+                                   "#!/bin/sh\nprintf '%s\\n' \"$1\" >>" + out +
+                                       "/opened\nexec timeout 60 curl -sS -L --max-redirs 10 -o " + out +
+                                       "/page.html \"$1\" 2>>" + out + "/curl.log\n");
 }
 
 // A real pointer click in the middle of the page element `selector`.
@@ -106,7 +88,7 @@ TEST_F(Road, SignInFromThePanelEndsSignedInWithTheFollowUpRun) {
                    "first.dataset.actionId];") == Json::array({false, "upper"});
       },
       30s))
-      << page("return document.body.innerText;") << "\nbrowser: " << read_file(g_browser / "curl.log");
+      << page("return document.body.innerText;") << "\nbrowser: " << read_text(g_browser / "curl.log");
 
   const auto token = app().state<auth::AuthState>().get_token();
   ASSERT_TRUE(token.has_value());
@@ -117,14 +99,14 @@ TEST_F(Road, SignInFromThePanelEndsSignedInWithTheFollowUpRun) {
   EXPECT_EQ(asked.back().authorization, "Bearer " + *token);
 
   // One browser visit, from the authorize URL down to the web site's confirmation page.
-  const std::string opened = read_file(g_browser / "opened");
+  const std::string opened = read_text(g_browser / "opened");
   EXPECT_TRUE(opened.starts_with(app().state<auth::AuthState>().endpoints().authorize_endpoint() + "?"))
       << opened;
   EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
   EXPECT_TRUE(eventually([] {
-    return read_file(g_browser / "page.html").find("You are signed in") != std::string::npos;
-  })) << read_file(g_browser / "page.html")
-      << read_file(g_browser / "curl.log");
+    return read_text(g_browser / "page.html").find("You are signed in") != std::string::npos;
+  })) << read_text(g_browser / "page.html")
+      << read_text(g_browser / "curl.log");
 
   bool auth_changed = false;
   for (const auto& e : events()) auth_changed |= e["event"] == "auth-changed";

@@ -29,7 +29,7 @@ add_test(NAME road.run_and_replace
 # Sign In clicked in the panel, and every command of the table once, through the real dispatcher,
 # against the fake identity provider and a service that refuses calls without its token.
 add_executable(road_sign_in_and_commands ${ROAD_DIR}/sign_in_and_commands.cpp ${LEXORIN_ASSET_SOURCES})
-target_link_libraries(road_sign_in_and_commands PRIVATE road_session devservice_lib)
+target_link_libraries(road_sign_in_and_commands PRIVATE road_session devservice_lib lexorin_test_support)
 add_test(NAME road.sign_in_and_commands
          COMMAND ${WITH_DESKTOP} --keyring $<TARGET_FILE:road_sign_in_and_commands> $<TARGET_FILE:road-editor>)
 

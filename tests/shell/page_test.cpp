@@ -325,8 +325,7 @@ runtime::Task<shell::CommandResult> probe_keep(shell::Json args) {
 
 int main(int argc, char** argv) {
   using namespace lexorin;
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  ::testing::InitGoogleTest(&argc, argv);
+  road::start_tests(argc, argv);
   shell::Builder builder;
   app::add_plugins(builder, [](const shell::AppHandle& app, const shell::ShortcutEvent& event) {
     std::function<void(const shell::AppHandle&, const shell::ShortcutEvent&)> handler;

@@ -124,8 +124,7 @@ TEST_F(Page, AStopFromThePageEndsASilentStreamAtOnce) {
 
 int main(int argc, char** argv) {
   using namespace lexorin;
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  ::testing::InitGoogleTest(&argc, argv);
+  road::start_tests(argc, argv);
 
   ::devservice::Server server;
   lexorin::devservice::ServiceApi api;
