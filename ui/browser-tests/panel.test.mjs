@@ -1,39 +1,26 @@
 import assert from "node:assert/strict";
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { expectLooksLike, fakeShellScript, startBrowser } from "./support.mjs";
+import { test } from "node:test";
+import { expectLooksLike, useBrowser } from "./support.mjs";
 
-let browser;
-let server;
-let context;
-let fakeScript;
-
-before(async () => {
-  browser = await startBrowser();
-  ({ server, context } = browser);
-  fakeScript = await fakeShellScript();
-});
-
-after(async () => {
-  await browser?.stop();
-});
+const browser = useBrowser({ fakeShell: true });
 
 /** A page of window "main" with the fake shell answering `get_settings` with `appearance`. */
 async function openPanelPage(appearance, { fakeClock = false } = {}) {
-  const page = await context.newPage();
+  const page = await browser.context.newPage();
   if (fakeClock) await page.clock.install();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
   await page.addInitScript({
-    content: `${fakeScript}
+    content: `${browser.fakeScript}
 window.__fake = LexorinFakeShell.installFakeShell({
   handlers: {
     get_settings: () => ({ api_host: "", appearance: ${JSON.stringify(appearance)}, global_shortcut: "" }),
   },
 });`,
   });
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${browser.server.origin}/`);
   await page.waitForFunction(
     () =>
       window.__fake.listenerCount("shortcut-triggered-with-text") === 1 &&
@@ -109,7 +96,7 @@ test("the panel renders with its fonts and icons, all from the page's origin", a
   assert.ok(Math.abs(fonts.iconWidth - 18) < 1 && Math.abs(fonts.iconHeight - 18) < 1, JSON.stringify(fonts));
   assert.match(fonts.areaFont, /^Inter,/);
 
-  const origin = server.origin;
+  const origin = browser.server.origin;
   const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith("data:"));
   assert.deepEqual(foreign, []);
   assert.ok(requests.some((url) => /\/assets\/inter-regular-[\w-]+\.woff2$/.test(url)));

@@ -2,33 +2,20 @@
 // light and dark (General idle, recording, pending with an error; Account),
 // against their reference pictures.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { expectLooksLike, fakeShellScript, startBrowser } from "./support.mjs";
+import { test } from "node:test";
+import { expectLooksLike, useBrowser } from "./support.mjs";
 
 const REFUSED =
   "Failed to register 'CommandOrControl+Alt+KeyK': the combination Control+Alt+K is held by another application. Reverted to 'CommandOrControl+Shift+E'.";
 
-let browser;
-let server;
-let context;
-let fakeScript;
-
-before(async () => {
-  browser = await startBrowser();
-  ({ server, context } = browser);
-  fakeScript = await fakeShellScript();
-});
-
-after(async () => {
-  await browser?.stop();
-});
+const browser = useBrowser({ fakeShell: true });
 
 /** A settings page (800 by 600) in `appearance`, signed in or out. */
 async function openSettings(appearance, { signedIn = false } = {}) {
-  const page = await context.newPage();
+  const page = await browser.context.newPage();
   await page.setViewportSize({ width: 800, height: 600 });
   await page.addInitScript({
-    content: `${fakeScript}
+    content: `${browser.fakeScript}
 window.__fake = LexorinFakeShell.installFakeShell({
   label: "settings",
   handlers: {
@@ -38,7 +25,7 @@ window.__fake = LexorinFakeShell.installFakeShell({
   },
 });`,
   });
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${browser.server.origin}/`);
   await page.getByText("version 0.4.4").waitFor();
   await page.getByText("Ctrl", { exact: true }).waitFor();
   await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, appearance === "dark");

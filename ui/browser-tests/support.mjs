@@ -9,6 +9,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { basename, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { build } from "vite";
@@ -116,9 +117,10 @@ export async function cleanup(dir) {
 
 /**
  * One test file's browser: the page built into a folder of its own (`input` as for buildPage),
- * served, and Chromium with a fresh profile. `stop` ends them and removes the folder.
+ * served, Chromium with a fresh profile, and with `fakeShell` the fake shell's script. `stop` ends
+ * them and removes the folder.
  */
-export async function startBrowser({ input } = {}) {
+export async function startBrowser({ input, fakeShell = false } = {}) {
   const dir = await workDir();
   let server;
   let context;
@@ -130,13 +132,22 @@ export async function startBrowser({ input } = {}) {
   try {
     const dist = join(dir, "dist");
     await buildPage(dist, input);
+    const fakeScript = fakeShell ? await fakeShellScript() : undefined;
     server = await serve(dist);
     context = await launch(join(dir, "profile"));
-    return { dir, dist, server, context, stop };
+    return { dir, dist, server, context, fakeScript, stop };
   } catch (error) {
     await stop();
     throw error;
   }
+}
+
+/** startBrowser before the file's first test and its stop after the last; the answer is filled in by then. */
+export function useBrowser(options) {
+  const browser = {};
+  before(async () => Object.assign(browser, await startBrowser(options)));
+  after(async () => browser.stop?.());
+  return browser;
 }
 
 // The pictures the page must look like, one PNG per screenshot, kept in the repository.
