@@ -45,7 +45,8 @@ const styleOf = (page, selector, props) =>
 async function shot(page, name) {
   // Past the 150 ms colour transitions.
   await page.waitForTimeout(250);
-  return expectLooksLike(page, name);
+  // The version line is masked: a new version is no new look.
+  return expectLooksLike(page, name, { mask: [page.getByText(/^version /)] });
 }
 
 for (const appearance of ["light", "dark"]) {
