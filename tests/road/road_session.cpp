@@ -216,7 +216,10 @@ void Road::SetUp() {
   clear_events();
 }
 
-void PageTest::SetUp() { ASSERT_TRUE(page_ready()) << "the page of window " << app::kPanelLabel << " loads"; }
+void PageTest::SetUp() {
+  if (wait_for_exit(0ms)) GTEST_SKIP() << "an earlier test ended the shell (ctest runs each test alone)";
+  ASSERT_TRUE(page_ready()) << "the page of window " << app::kPanelLabel << " loads";
+}
 
 void start_tests(int& argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
