@@ -5,50 +5,32 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "commands/sign_in.hpp"
 #include "fixture.hpp"
+#include "support/default_browser.hpp"
+#include "support/temp_dir.hpp"
 
 namespace lexorin::auth::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using lexorin::testing::read_text;
 
 // Makes a headless Chromium the default handler of http URLs in this
 // private desktop session (with-desktop gives each run its own XDG folders).
 fs::path install_headless_browser(const fs::path& home) {
-  const fs::path data =
-      std::getenv("XDG_DATA_HOME") ? fs::path(std::getenv("XDG_DATA_HOME")) : home / ".local/share";
-  const fs::path config =
-      std::getenv("XDG_CONFIG_HOME") ? fs::path(std::getenv("XDG_CONFIG_HOME")) : home / ".config";
   const fs::path out = home / "browser";
-  fs::create_directories(data / "applications");
-  fs::create_directories(config);
   fs::create_directories(out / "profile");
-  const fs::path script = out / "open.sh";
-  std::ofstream(script) << "#!/bin/sh\n"
-                        << "exec timeout 60 " << LEXORIN_CHROMIUM
-                        << " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-                           " --disable-background-networking --disable-component-update --disable-sync"
-                           " --disable-dev-shm-usage --user-data-dir="
-                        << (out / "profile").string() << " --dump-dom \"$1\" >" << (out / "dom.html").string()
-                        << " 2>" << (out / "chromium.log").string() << "\n";
-  fs::permissions(script, fs::perms::owner_all);
-  std::ofstream(data / "applications/lexorin-test-browser.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" << script.string()
-      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
-  std::ofstream(config / "mimeapps.list") << "[Default Applications]\n"
-                                          << "x-scheme-handler/http=lexorin-test-browser.desktop\n"
-                                          << "x-scheme-handler/https=lexorin-test-browser.desktop\n";
+  lexorin::testing::install_default_browser(
+      out, "lexorin-test-browser",
+      std::string("#!/bin/sh\nexec timeout 60 ") + LEXORIN_CHROMIUM +
+          " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+          " --disable-background-networking --disable-component-update --disable-sync"
+          " --disable-dev-shm-usage --user-data-dir=" +
+          (out / "profile").string() + " --dump-dom \"$1\" >" + (out / "dom.html").string() + " 2>" +
+          (out / "chromium.log").string() + "\n");
   return out;
 }
 
@@ -63,7 +45,7 @@ TEST_F(Browser, HeadlessChromiumSignsIn) {
 
   auto result =
       run(commands::login_with(*state, commands::LoginDeps{provider(), system_opener(), emitter()}));
-  ASSERT_TRUE(result) << result.error() << "\n" << read_file(out / "chromium.log");
+  ASSERT_TRUE(result) << result.error() << "\n" << read_text(out / "chromium.log");
   EXPECT_EQ(*result, nullptr);
   EXPECT_EQ(events(), std::vector<std::string>{"auth-changed"});
   EXPECT_TRUE(state->get_token());
@@ -72,11 +54,11 @@ TEST_F(Browser, HeadlessChromiumSignsIn) {
   // The tab follows the 303 to the confirmation page and shows it.
   std::string dom;
   for (int i = 0; i < 300; ++i) {
-    dom = read_file(out / "dom.html");
+    dom = read_text(out / "dom.html");
     if (dom.find("You are signed in") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_NE(dom.find("You are signed in"), std::string::npos) << dom << read_file(out / "chromium.log");
+  EXPECT_NE(dom.find("You are signed in"), std::string::npos) << dom << read_text(out / "chromium.log");
   EXPECT_EQ(idp.authenticated_count(), 1);
 }
 

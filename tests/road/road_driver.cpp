@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -173,11 +172,5 @@ TEST_F(Road, APressBesideAPanelKeptVisibleNeitherMovesNorRefillsIt) {
 }  // namespace lexorin::road
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: road-driver <road-editor>\n");
-    return 2;
-  }
-  lexorin::road::run_tests(argv[1]);
+  lexorin::road::run_tests(lexorin::road::editor_argument(argc, argv, "road-driver <road-editor>"));
 }

@@ -5,17 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
-#include "app/panel.hpp"
 #include "app/run.hpp"
+#include "app/store.hpp"
 #include "shell/page_script.hpp"
+#include "shell/store.hpp"
 
 extern char** environ;
+
+namespace lexorin::generated {
+shell::AssetTable embedded_assets();
+}
 
 namespace lexorin::road {
 
@@ -25,6 +33,11 @@ std::optional<shell::AppHandle> g_app;
 std::string g_editor_program;
 std::unique_ptr<Editor> g_editor;
 
+// Set once the loop of run_shell_tests has ended.
+std::mutex g_exit_mutex;
+std::condition_variable g_exit_changed;
+bool g_exited = false;
+
 }  // namespace
 
 const shell::AppHandle& app() { return *g_app; }
@@ -32,10 +45,30 @@ shell::Window panel() { return *g_app->window(app::kPanelLabel); }
 bool panel_visible() { return panel().is_visible().value_or(false); }
 bool panel_focused() { return panel().is_focused().value_or(false); }
 
-Json page(const std::string& body) {
-  auto result = shell::evaluate_in_page(panel(), body);
-  EXPECT_TRUE(result) << (result ? "" : result.error());
+Json page(const std::string& body, const std::string& label) {
+  const auto window = g_app->window(label);
+  if (!window) {
+    ADD_FAILURE() << "no window " << label;
+    return nullptr;
+  }
+  auto result = shell::evaluate_in_page(*window, body);
+  EXPECT_TRUE(result) << label << ": " << (result ? "" : result.error());
   return result ? *result : Json(nullptr);
+}
+
+bool page_ready(const std::string& label) {
+  // Asked directly: until the page exists, a failed evaluation is no failure of the test.
+  return eventually(
+      [&] {
+        const auto window = g_app->window(label);
+        if (!window) return false;
+        const auto ready =
+            shell::evaluate_in_page(*window,
+                                    "return document.readyState === 'complete' && !!window.__LEXORIN__ &&"
+                                    " typeof window.__LEXORIN_EVENT__ === 'function';");
+        return ready && *ready == true;
+      },
+      15s);
 }
 
 Json events() {
@@ -59,9 +92,12 @@ Json wait_events(std::size_t n) {
   return recorded;
 }
 
-Json invoke(const std::string& cmd, const Json& args) {
-  return page("const reply = await window.__LEXORIN__.post(JSON.stringify({cmd: " + Json(cmd).dump() +
-              ", args: " + args.dump() + "})); return JSON.parse(reply);");
+Json invoke(const std::string& cmd, const Json& args, const std::string& label) {
+  // Handed over as the reply's text: the page would hand an object back with its keys in an order of its own.
+  const Json text = page("return await window.__LEXORIN__.post(JSON.stringify({cmd: " + Json(cmd).dump() +
+                             ", args: " + args.dump() + "}));",
+                         label);
+  return text.is_string() ? Json::parse(text.get<std::string>(), nullptr, false) : text;
 }
 
 std::string run_output(const std::string& command) {
@@ -180,6 +216,43 @@ void Road::SetUp() {
   clear_events();
 }
 
+void PageTest::SetUp() {
+  if (wait_for_exit(0ms)) GTEST_SKIP() << "an earlier test ended the shell (ctest runs each test alone)";
+  ASSERT_TRUE(page_ready()) << "the page of window " << app::kPanelLabel << " loads";
+}
+
+void start_tests(int& argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  ::testing::InitGoogleTest(&argc, argv);
+}
+
+std::string editor_argument(int argc, char** argv, const char* usage) {
+  start_tests(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s\n", usage);
+    std::exit(2);
+  }
+  return argv[1];
+}
+
+void require_private_desktop(const char* how) {
+  const char* in_desktop = std::getenv("LEXORIN_IN_DESKTOP");
+  if (in_desktop == nullptr || std::string(in_desktop) != "1") {
+    std::fprintf(stderr, "run under %s\n", how);
+    std::exit(2);
+  }
+}
+
+void save_api_host(const std::string& api_host) {
+  shell::StoreCollection stores(shell::app_data_dir("app.lexorin.main"));
+  auto settings = store::AppSettings::default_settings();
+  settings.api_host = api_host;
+  if (auto saved = store::save_settings(stores, settings); !saved) {
+    std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
+    std::exit(1);
+  }
+}
+
 void run_tests(const std::string& editor_program, std::optional<auth::Endpoints> endpoints) {
   g_editor_program = editor_program;
   app::run(
@@ -189,6 +262,43 @@ void run_tests(const std::string& editor_program, std::optional<auth::Endpoints>
       },
       std::move(endpoints));
   std::abort();  // app::run ends the process itself
+}
+
+int run_shell_tests(shell::Builder& builder, shell::SetupHook setup) {
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  std::thread tests;
+  int outcome = 1;  // written by the tests' thread, read after it was joined
+  builder.setup([&](const shell::AppHandle& handle) -> std::expected<void, std::string> {
+    if (setup)
+      if (auto ready = setup(handle); !ready) return ready;
+    g_app = handle;
+    tests = std::thread([handle, &outcome] {
+      outcome = RUN_ALL_TESTS() == 0 ? 0 : 1;
+      handle.exit(outcome);  // nothing happens when a test ended the shell already
+    });
+    return {};
+  });
+  auto status = builder.run(app::build_context(generated::embedded_assets()));
+  {
+    std::lock_guard lock(g_exit_mutex);
+    g_exited = true;
+  }
+  g_exit_changed.notify_all();
+  if (!tests.joinable()) {
+    std::fprintf(stderr, "the shell did not run: %s\n", status ? "its setup failed" : status.error().c_str());
+    return 1;
+  }
+  tests.join();
+  if (!status) {
+    std::fprintf(stderr, "the shell did not run: %s\n", status.error().c_str());
+    return 1;
+  }
+  return outcome != 0 ? outcome : *status;
+}
+
+bool wait_for_exit(std::chrono::milliseconds limit) {
+  std::unique_lock lock(g_exit_mutex);
+  return g_exit_changed.wait_for(lock, limit, [] { return g_exited; });
 }
 
 }  // namespace lexorin::road

@@ -5,19 +5,14 @@
 // here land in that run's own data folder.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <utility>
 
-#include "app/store.hpp"
 #include "commands/states.hpp"
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
 #include "shell/clipboard.hpp"
-#include "shell/store.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -195,32 +190,15 @@ TEST_F(Road, CopyAndCloseLeavesTheResultOnTheClipboard) {
 }  // namespace lexorin::road
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: road-run-and-replace <road-editor>\n");
-    return 2;
-  }
+  const std::string editor = lexorin::road::editor_argument(argc, argv, "road-run-and-replace <road-editor>");
   // The settings go into the data folder of the private desktop's run, never into a person's own.
-  const char* in_desktop = std::getenv("LEXORIN_IN_DESKTOP");
-  if (in_desktop == nullptr || std::string(in_desktop) != "1") {
-    std::fprintf(stderr, "run under tests/support/with-desktop\n");
-    return 2;
-  }
+  lexorin::road::require_private_desktop("tests/support/with-desktop");
   // The fake service lives as long as the process: the application ends it by exiting.
   auto* server = new ::devservice::Server();
   auto* service = new lexorin::devservice::ServiceApi();
   service->install(server->http());
   server->start();
   lexorin::road::g_service = service;
-
-  // The application reads its service address from its settings, as it would after a change in Settings.
-  lexorin::shell::StoreCollection stores(lexorin::shell::app_data_dir("app.lexorin.main"));
-  auto settings = lexorin::store::AppSettings::default_settings();
-  settings.api_host = server->base();
-  if (auto saved = lexorin::store::save_settings(stores, settings); !saved) {
-    std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
-    return 1;
-  }
-  lexorin::road::run_tests(argv[1]);
+  lexorin::road::save_api_host(server->base());
+  lexorin::road::run_tests(editor);
 }

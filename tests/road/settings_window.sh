@@ -15,15 +15,9 @@ editor=$2
 hold=$3
 reader=$4
 settings="$XDG_DATA_HOME/app.lexorin.main/settings.json"
-work=$(mktemp -d)
-pids=()
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 app=""
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   echo "--- lexorin's standard error:" >&2
@@ -34,11 +28,6 @@ fail() {
     import -screen -window root "$LEXORIN_SCREENSHOT_DIR/settings-window-failure.png" 2>/dev/null || true
   fi
   exit 1
-}
-# Waits until a condition holds, for at most $2 seconds (30 when not given).
-wait_for() {
-  for _ in $(seq 1 $((${2:-30} * 20))); do eval "$1" && return 0; sleep 0.05; done
-  return 1
 }
 # shellcheck source=../support/tray_menu.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/tray_menu.sh"

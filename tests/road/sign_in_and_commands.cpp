@@ -6,17 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "app/command.hpp"
-#include "app/store.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/endpoints.hpp"
 #include "identity.hpp"
@@ -24,7 +20,8 @@
 #include "server.hpp"
 #include "service_api.hpp"
 #include "shell/page_script.hpp"
-#include "shell/store.hpp"
+#include "support/default_browser.hpp"
+#include "support/temp_dir.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -35,35 +32,17 @@ namespace fs = std::filesystem;
 devservice::ServiceApi* g_service = nullptr;
 fs::path g_browser;  // what the recording browser leaves behind
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_text;
 
 // The session's default browser for http: records each URL it is given and
 // follows it like a tab, redirects included, down to the last page.
 void install_recording_browser() {
-  const fs::path data = std::getenv("XDG_DATA_HOME");
-  const fs::path config = std::getenv("XDG_CONFIG_HOME");
   g_browser = fs::path(std::getenv("HOME")) / "recording-browser";
-  fs::create_directories(data / "applications");
-  fs::create_directories(config);
-  fs::create_directories(g_browser);
-  const fs::path script = g_browser / "open.sh";
   const std::string out = g_browser.string();
-  std::ofstream(script) << "#!/bin/sh\n"
-                        << "printf '%s\\n' \"$1\" >>" << out << "/opened\n"
-                        << "exec timeout 60 curl -sS -L --max-redirs 10 -o " << out << "/page.html \"$1\" 2>>"
-                        << out << "/curl.log\n";
-  fs::permissions(script, fs::perms::owner_all);
-  std::ofstream(data / "applications/lexorin-road-browser.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Road browser\nExec=" << script.string()
-      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
-  std::ofstream(config / "mimeapps.list") << "[Default Applications]\n"
-                                          << "x-scheme-handler/http=lexorin-road-browser.desktop\n"
-                                          << "x-scheme-handler/https=lexorin-road-browser.desktop\n";
+  testing::install_default_browser(g_browser, "lexorin-road-browser",
+                                   "#!/bin/sh\nprintf '%s\\n' \"$1\" >>" + out +
+                                       "/opened\nexec timeout 60 curl -sS -L --max-redirs 10 -o " + out +
+                                       "/page.html \"$1\" 2>>" + out + "/curl.log\n");
 }
 
 // A real pointer click in the middle of the page element `selector`.
@@ -109,7 +88,7 @@ TEST_F(Road, SignInFromThePanelEndsSignedInWithTheFollowUpRun) {
                    "first.dataset.actionId];") == Json::array({false, "upper"});
       },
       30s))
-      << page("return document.body.innerText;") << "\nbrowser: " << read_file(g_browser / "curl.log");
+      << page("return document.body.innerText;") << "\nbrowser: " << read_text(g_browser / "curl.log");
 
   const auto token = app().state<auth::AuthState>().get_token();
   ASSERT_TRUE(token.has_value());
@@ -120,14 +99,14 @@ TEST_F(Road, SignInFromThePanelEndsSignedInWithTheFollowUpRun) {
   EXPECT_EQ(asked.back().authorization, "Bearer " + *token);
 
   // One browser visit, from the authorize URL down to the web site's confirmation page.
-  const std::string opened = read_file(g_browser / "opened");
+  const std::string opened = read_text(g_browser / "opened");
   EXPECT_TRUE(opened.starts_with(app().state<auth::AuthState>().endpoints().authorize_endpoint() + "?"))
       << opened;
   EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
   EXPECT_TRUE(eventually([] {
-    return read_file(g_browser / "page.html").find("You are signed in") != std::string::npos;
-  })) << read_file(g_browser / "page.html")
-      << read_file(g_browser / "curl.log");
+    return read_text(g_browser / "page.html").find("You are signed in") != std::string::npos;
+  })) << read_text(g_browser / "page.html")
+      << read_text(g_browser / "curl.log");
 
   bool auth_changed = false;
   for (const auto& e : events()) auth_changed |= e["event"] == "auth-changed";
@@ -195,18 +174,10 @@ TEST_F(Road, EveryCommandOfTheTableAnswersThroughTheDispatcher) {
 }  // namespace lexorin::road
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: road-sign-in-and-commands <road-editor>\n");
-    return 2;
-  }
+  const std::string editor =
+      lexorin::road::editor_argument(argc, argv, "road-sign-in-and-commands <road-editor>");
   // The default browser and the settings are replaced for the private desktop's run only.
-  const char* in_desktop = std::getenv("LEXORIN_IN_DESKTOP");
-  if (in_desktop == nullptr || std::string(in_desktop) != "1") {
-    std::fprintf(stderr, "run under tests/support/with-desktop --keyring\n");
-    return 2;
-  }
+  lexorin::road::require_private_desktop("tests/support/with-desktop --keyring");
   lexorin::road::install_recording_browser();
 
   // The identity provider and the service on one server, living as long as the process.
@@ -220,16 +191,10 @@ int main(int argc, char** argv) {
   server->start();
   lexorin::road::g_idp = idp;
   lexorin::road::g_service = service;
+  lexorin::road::save_api_host(server->base());
 
-  lexorin::shell::StoreCollection stores(lexorin::shell::app_data_dir("app.lexorin.main"));
-  auto settings = lexorin::store::AppSettings::default_settings();
-  settings.api_host = server->base();
-  if (auto saved = lexorin::store::save_settings(stores, settings); !saved) {
-    std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
-    return 1;
-  }
   lexorin::auth::Endpoints endpoints = lexorin::auth::compiled_endpoints();
   endpoints.identity_provider = server->base();
   endpoints.web_site = server->base();
-  lexorin::road::run_tests(argv[1], std::move(endpoints));
+  lexorin::road::run_tests(editor, std::move(endpoints));
 }

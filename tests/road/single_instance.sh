@@ -5,19 +5,9 @@
 #   single_instance.sh <lexorin>
 set -euo pipefail
 lexorin=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-  for _ in $(seq 1 600); do eval "$1" && return 0; sleep 0.05; done
-  return 1
-}
 owner_pid() {
   gdbus call --session --timeout 2 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.GetConnectionUnixProcessID app.lexorin.main 2>/dev/null | grep -o "[0-9][0-9]*" | tail -1

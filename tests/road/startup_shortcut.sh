@@ -8,14 +8,10 @@ lexorin=$1
 hold=$2
 settings_dir="$XDG_DATA_HOME/app.lexorin.main"
 settings="$settings_dir/settings.json"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
+# Conditions are waited for 60 s at the most.
+wait_seconds=60
 fail() {
   echo "FAIL: $*" >&2
   cat "$work"/*.err >&2 2>/dev/null || true
@@ -33,11 +29,6 @@ hold_keys() {
   fail "hold-shortcut did not take $*"
 }
 
-# Waits until a condition holds, for at most 60 s.
-wait_for() {
-  for _ in $(seq 1 1200); do eval "$1" && return 0; sleep 0.05; done
-  return 1
-}
 
 mkdir -p "$settings_dir"
 printf '%s' '{"settings":{"api_host":"https://api.lexorin.app","appearance":"dark","global_shortcut":"Control+Alt+J"}}' >"$settings"

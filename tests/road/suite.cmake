@@ -7,8 +7,10 @@ add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp)
 target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell GTest::gtest_main)
 add_test(NAME road.hotkeys COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_hotkeys_test>)
 
-# The drivers run the application's own assembly with the tests on a thread beside it.
+# The drivers run the application's own assembly, or a shell they assemble themselves (the shell's
+# and the service's page tests), with the tests on a thread beside it.
 add_library(road_session STATIC ${ROAD_DIR}/road_session.cpp)
+target_include_directories(road_session PUBLIC ${ROAD_DIR})
 target_link_libraries(road_session PUBLIC lexorin_core GTest::gtest)
 
 add_executable(road_driver ${ROAD_DIR}/road_driver.cpp ${LEXORIN_ASSET_SOURCES})
@@ -27,7 +29,7 @@ add_test(NAME road.run_and_replace
 # Sign In clicked in the panel, and every command of the table once, through the real dispatcher,
 # against the fake identity provider and a service that refuses calls without its token.
 add_executable(road_sign_in_and_commands ${ROAD_DIR}/sign_in_and_commands.cpp ${LEXORIN_ASSET_SOURCES})
-target_link_libraries(road_sign_in_and_commands PRIVATE road_session devservice_lib)
+target_link_libraries(road_sign_in_and_commands PRIVATE road_session devservice_lib lexorin_test_support)
 add_test(NAME road.sign_in_and_commands
          COMMAND ${WITH_DESKTOP} --keyring $<TARGET_FILE:road_sign_in_and_commands> $<TARGET_FILE:road-editor>)
 

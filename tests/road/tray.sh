@@ -7,19 +7,11 @@
 #   tray.sh <lexorin>
 set -euo pipefail
 lexorin=$1
-work=$(mktemp -d)
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
+# Conditions are waited for 60 s at the most.
+wait_seconds=60
 fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-  for _ in $(seq 1 1200); do eval "$1" && return 0; sleep 0.05; done
-  return 1
-}
 # shellcheck source=../support/tray_menu.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/tray_menu.sh"
 
@@ -37,6 +29,7 @@ printf '[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\
 
 "$lexorin" 2>"$work/err" &
 app=$!
+pids+=("$app")
 
 item=$tray_item
 wait_for 'name=$(tray_name)' || fail "no tray item on the bus"
@@ -104,7 +97,7 @@ kill -0 "$app" || fail "lexorin ended"
 click "Quit"
 status=0
 wait "$app" || status=$?
-app=""
+pids=()  # ended: nothing left to stop
 [ "$status" = 0 ] || fail "Quit ended with status $status"
 [ -f "$XDG_DATA_HOME/app.lexorin.main/settings.json" ] || fail "settings.json was not written at exit"
 echo "tray: ok"

@@ -86,11 +86,7 @@ TEST_F(ActionsTest, FailureTable) {
     const std::size_t before = api.received("/v1/actions").size();
     const auto result = get_actions();
     ASSERT_FALSE(result.has_value()) << c.name;
-    if (c.expected.ends_with(": "))
-      EXPECT_TRUE(result.error().starts_with(c.expected) && result.error().size() > c.expected.size())
-          << c.name << ": " << result.error();
-    else
-      EXPECT_EQ(result.error(), c.expected) << c.name;
+    EXPECT_TRUE(error_matches(result.error(), c.expected)) << c.name;
     EXPECT_EQ(api.received("/v1/actions").size() - before, c.requests) << c.name;
   }
   EXPECT_EQ(refreshes, 0);

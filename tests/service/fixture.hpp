@@ -33,6 +33,17 @@ inline devservice::Reply json_reply(int status, std::string body,
   return devservice::Reply{status, std::move(headers), {devservice::Piece{std::move(body)}}};
 }
 
+// A failure's text against a table's expectation: the whole text, or, when the expectation ends in
+// ": ", its beginning followed by a reason.
+inline ::testing::AssertionResult error_matches(const std::string& error, const std::string& expected) {
+  const bool prefix = expected.ends_with(": ");
+  if (prefix ? error.starts_with(expected) && error.size() > expected.size() : error == expected)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the error \"" << error << "\" where " << (prefix ? "a reason after " : "") << "\"" << expected
+         << "\" was expected";
+}
+
 // Guards against a hang; never a measure of speed.
 inline constexpr auto kBound = 30s;
 

@@ -81,11 +81,7 @@ TEST_F(FlagsTest, FailureTable) {
     const std::size_t before = api.received("/v1/flags").size();
     const auto result = get_flags();
     ASSERT_FALSE(result.has_value()) << c.name;
-    if (c.expected.ends_with(": "))
-      EXPECT_TRUE(result.error().starts_with(c.expected) && result.error().size() > c.expected.size())
-          << c.name << ": " << result.error();
-    else
-      EXPECT_EQ(result.error(), c.expected) << c.name;
+    EXPECT_TRUE(error_matches(result.error(), c.expected)) << c.name;
     EXPECT_EQ(api.received("/v1/flags").size() - before, 1u) << c.name;
   }
   EXPECT_EQ(refreshes, 0);

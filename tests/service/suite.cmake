@@ -18,11 +18,11 @@ add_test(NAME service.keychain_recovery
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop --keyring $<TARGET_FILE:service_keychain_tests>)
 set_tests_properties(service.keychain_recovery PROPERTIES LABELS service TIMEOUT 180)
 
-# The same commands called from the real page, with the stream's events received there.
-foreach(check calls_from_the_page stream_reaches_the_page cancel_from_the_page
-              stop_a_silent_stream_from_the_page)
-  add_test(NAME service.page.${check}
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:service_probe> ${check})
-  set_tests_properties(service.page.${check} PROPERTIES LABELS "service;desktop" TIMEOUT 120
-                       FAIL_REGULAR_EXPRESSION "FAIL ")
-endforeach()
+# The same commands called from the real page, with the stream's events received there, through
+# the road session. Discovery and every test run on a desktop of their own.
+add_executable(service_page_tests ${CMAKE_CURRENT_LIST_DIR}/page/page_test.cpp ${LEXORIN_ASSET_SOURCES})
+target_link_libraries(service_page_tests PRIVATE road_session devservice_lib)
+set_target_properties(service_page_tests PROPERTIES CROSSCOMPILING_EMULATOR
+                      "${CMAKE_SOURCE_DIR}/tests/support/with-desktop")
+gtest_discover_tests(service_page_tests TEST_PREFIX "service." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+label_discovered_tests(service_page_tests service desktop)

@@ -8,23 +8,13 @@
 #   panel_card.sh <lexorin>
 set -euo pipefail
 lexorin=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 fail() {
   echo "FAIL $*"
   cp "$work"/*.png "${LEXORIN_TEST_SHOTS:-/tmp}/" 2>/dev/null || true
   cat "$work/err" >&2 2>/dev/null || true
   exit 1
-}
-wait_for() {
-  for _ in $(seq 1 600); do eval "$1" && return 0; sleep 0.05; done
-  return 1
 }
 shot() { import -screen -window root "$work/$1.png"; }
 # The pixels of a rectangle of a screenshot, as text.

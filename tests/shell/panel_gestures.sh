@@ -8,23 +8,13 @@
 set -euo pipefail
 lexorin=$1
 devservice=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 fail() {
   echo "FAIL $*"
   import -screen -window root "${LEXORIN_TEST_SHOTS:-/tmp}/panel_gestures.png" 2>/dev/null || true
   cat "$work/err" >&2 2>/dev/null || true
   exit 1
-}
-wait_for() {
-  for _ in $(seq 1 600); do eval "$1" && return 0; sleep 0.05; done
-  return 1
 }
 
 "$devservice" >"$work/service" 2>&1 &

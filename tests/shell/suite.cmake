@@ -1,29 +1,30 @@
 # The shell in real windows: the real configuration and embedded pages on a
-# private X desktop, driven by tests/programs/shell_probe.
-foreach(check page_loads get_settings_defaults rejected_calls capability events window_operations
-              main_thread_order exit_writes_stores exit_during_shortcut)
-  add_test(NAME shell.${check}
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:shell_probe> ${check})
-  # A logging call that the capability refused must leave no trace.
-  set_tests_properties(shell.${check} PROPERTIES LABELS desktop TIMEOUT 120
-                       FAIL_REGULAR_EXPRESSION "PROBE-LOG-MARKER;FAIL ")
-endforeach()
+# private X desktop, driven from the page through the road session. Discovery and
+# every test run on a desktop of their own.
+add_executable(shell_page_tests ${CMAKE_CURRENT_LIST_DIR}/page_test.cpp ${LEXORIN_ASSET_SOURCES})
+target_link_libraries(shell_page_tests PRIVATE road_session)
+set_target_properties(shell_page_tests PROPERTIES CROSSCOMPILING_EMULATOR
+                      "${CMAKE_SOURCE_DIR}/tests/support/with-desktop")
+# A logging call that the capability refused must leave no trace.
+gtest_discover_tests(shell_page_tests TEST_PREFIX "shell." DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "PROBE-LOG-MARKER")
+label_discovered_tests(shell_page_tests shell desktop)
 
 # The shipped executable itself, as a user starts it.
 add_test(NAME shell.lexorin_starts
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts.sh
                  $<TARGET_FILE:lexorin>)
-set_tests_properties(shell.lexorin_starts PROPERTIES LABELS desktop TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")
+set_tests_properties(shell.lexorin_starts PROPERTIES LABELS "shell;desktop" TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The shipped executable where it cannot run at all: no display to open.
 add_test(NAME shell.lexorin_cannot_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/lexorin_cannot_run.sh $<TARGET_FILE:lexorin>)
-set_tests_properties(shell.lexorin_cannot_run PROPERTIES TIMEOUT 90 FAIL_REGULAR_EXPRESSION "FAIL ")
+set_tests_properties(shell.lexorin_cannot_run PROPERTIES LABELS shell TIMEOUT 90 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The shipped executable's panel without a compositing manager: cut to its card, no black box.
 add_test(NAME shell.panel_card
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_card.sh
                  $<TARGET_FILE:lexorin>)
-set_tests_properties(shell.panel_card PROPERTIES LABELS desktop TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
+set_tests_properties(shell.panel_card PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The shipped executable's panel moved and sized with real pointer motion, fast.
 if(NOT TARGET devservice)
@@ -32,10 +33,10 @@ endif()
 add_test(NAME shell.panel_gestures
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_gestures.sh
                  $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice>)
-set_tests_properties(shell.panel_gestures PROPERTIES LABELS desktop TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
+set_tests_properties(shell.panel_gestures PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The settings file at start and at every kind of exit, on the shipped executable.
 add_test(NAME shell.store_at_exit
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/store_at_exit.sh
                  $<TARGET_FILE:lexorin>)
-set_tests_properties(shell.store_at_exit PROPERTIES LABELS desktop TIMEOUT 240 FAIL_REGULAR_EXPRESSION "FAIL")
+set_tests_properties(shell.store_at_exit PROPERTIES LABELS "shell;desktop" TIMEOUT 240 FAIL_REGULAR_EXPRESSION "FAIL")

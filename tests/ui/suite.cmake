@@ -4,8 +4,10 @@ add_test(NAME ui.vitest COMMAND npm run --silent test WORKING_DIRECTORY ${CMAKE_
 set_tests_properties(ui.vitest PROPERTIES LABELS ui TIMEOUT 300
                      ENVIRONMENT "LEXORIN_ACCELERATOR_CHECK=$<TARGET_FILE:accelerator-check>")
 
-# The built page in Chromium against a fake native shell (node's test runner, Playwright).
-# Each run builds into a folder of its own, so it can run beside the main build.
+# The built page in Chromium against a fake native shell (node's test runner, Playwright), its
+# screenshots compared with ui/browser-tests/references; a failed comparison leaves the screenshot
+# and its changed pixels in the folder below. Each run builds into a folder of its own, so it can
+# run beside the main build.
 add_test(NAME ui.browser COMMAND node --test browser-tests/ WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui)
 set_tests_properties(ui.browser PROPERTIES
   LABELS ui

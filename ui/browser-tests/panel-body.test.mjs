@@ -1,11 +1,8 @@
 // The panel body in Chromium, against the fake native shell: a full streamed
-// run, reordering by keyboard and pointer, and screenshots of its states.
-import { after, before, describe, test } from "node:test";
+// run, reordering by keyboard and pointer, and its states against their reference pictures.
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { build } from "vite";
-import { cleanup, launch, serve, uiDir, workDir } from "./support.mjs";
+import { expectLooksLike, useBrowser } from "./support.mjs";
 
 // A page of its own: the panel window's page with the full panel body in
 // the lifecycle's slot and the fake shell installed first.
@@ -23,31 +20,7 @@ const CONTEXT = {
   capture_method: "accessibility",
 };
 
-let dir;
-let server;
-let context;
-let shotsDir;
-
-before(async () => {
-  dir = await workDir();
-  const outDir = join(dir, "dist");
-  await build({
-    configFile: join(uiDir, "vite.config.ts"),
-    root: uiDir,
-    logLevel: "warn",
-    build: { outDir, emptyOutDir: true, rolldownOptions: { input: join(uiDir, harness) } },
-  });
-  server = await serve(outDir);
-  context = await launch(join(dir, "profile"));
-  shotsDir = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
-  await mkdir(shotsDir, { recursive: true });
-});
-
-after(async () => {
-  await context?.close();
-  await server?.close();
-  if (dir) await cleanup(dir);
-});
+const browser = useBrowser({ input: harness });
 
 /**
  * Loads the page, sets the fake's answers, and opens the panel with a
@@ -55,10 +28,10 @@ after(async () => {
  * `streamError` makes `stream_llm_action` fail.
  */
 async function openPanel({ actions = ACTIONS, actionsError, streamError, theme = "light" } = {}) {
-  const page = await context.newPage();
+  const page = await browser.context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
-  await page.goto(`${server.origin}/${harness}`);
+  await page.goto(`${browser.server.origin}/${harness}`);
   await page.evaluate(
     ({ actions, actionsError, streamError }) => {
       const shell = window.fakeShell;
@@ -107,7 +80,7 @@ async function shoot(page, name) {
   // Let the fonts arrive and the entry animations finish before the picture.
   await page.evaluate(() => document.fonts.ready);
   await page.waitForTimeout(400);
-  await page.screenshot({ path: join(shotsDir, `panel-body-${name}.png`), omitBackground: true });
+  await expectLooksLike(page, `panel-body-${name}`, { omitBackground: true });
 }
 
 async function streamPieces(page, pieces) {
@@ -149,6 +122,20 @@ test("a full run: Ctrl+1 streams the result from llm-chunk events, Ctrl+E replac
 });
 
 describe("reordering the overflow list", () => {
+  // dnd-kit's keyboard steps take effect asynchronously in a real browser: each waits for the handle's state.
+  async function pickUp(page, handle) {
+    await handle.focus();
+    await page.keyboard.press("Space");
+    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
+    await page.waitForTimeout(50);
+  }
+  const dropped = (page) =>
+    page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+  async function drop(page) {
+    await page.keyboard.press("Space");
+    await dropped(page);
+  }
+
   async function openList(page) {
     await page.click('[data-testid="overflow-toggle"]');
     await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-testid="overflow-list"]')).opacity === "1");
@@ -159,23 +146,16 @@ describe("reordering the overflow list", () => {
     await waitForActions(page, 2);
     await openList(page);
     const handle = page.locator('[data-testid="overflow-list"] li[data-action-id="fix"] [data-testid="drag-handle"]');
-    await handle.focus();
     // Escape cancels a keyboard drag and leaves the panel open.
-    await page.keyboard.press("Space");
-    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
-    await page.waitForTimeout(50);
+    await pickUp(page, handle);
     await page.keyboard.press("Escape");
-    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    await dropped(page);
     assert.equal(await page.isVisible('[data-testid="panel"]'), true);
     assert.deepEqual(await toolbarOrder(page), ["fix", "shorter"]);
-    await handle.focus();
-    await page.keyboard.press("Space");
-    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
-    await page.waitForTimeout(50);
+    await pickUp(page, handle);
     await page.keyboard.press("ArrowDown");
     await page.waitForTimeout(300);
-    await page.keyboard.press("Space");
-    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    await drop(page);
     await page.waitForFunction(
       () => document.querySelector('[data-testid="toolbar"] button[data-action-id]')?.dataset.actionId === "shorter",
     );
@@ -218,22 +198,14 @@ describe("reordering the overflow list", () => {
     await openList(page);
     const handle = page.locator('[data-testid="overflow-list"] li[data-action-id="formal"] [data-testid="drag-handle"]');
     // Picked up and dropped in its own place: nothing changes, nothing is sent.
-    await handle.focus();
-    await page.keyboard.press("Space");
-    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
-    await page.waitForTimeout(50);
-    await page.keyboard.press("Space");
-    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    await pickUp(page, handle);
+    await drop(page);
     assert.deepEqual(await toolbarOrder(page), ["fix", "shorter", "formal"]);
     assert.deepEqual(await tracked(page, "actions_reordered"), []);
-    await handle.focus();
-    await page.keyboard.press("Space");
-    await page.waitForSelector('[data-testid="drag-handle"][aria-pressed="true"]');
-    await page.waitForTimeout(50);
+    await pickUp(page, handle);
     await page.keyboard.press("ArrowUp");
     await page.waitForTimeout(300);
-    await page.keyboard.press("Space");
-    await page.waitForFunction(() => !document.querySelector('[data-testid="drag-handle"][aria-pressed="true"]'));
+    await drop(page);
     assert.deepEqual(await toolbarOrder(page), ["fix", "formal", "shorter"]);
 
     // Closed by the focus loss, reopened with the service's answer held back:
@@ -294,7 +266,7 @@ describe("reordering the overflow list", () => {
   });
 });
 
-describe("screenshots", () => {
+describe("looks like its reference pictures", () => {
   for (const theme of ["light", "dark"]) {
     test(`${theme}: idle and streaming`, async () => {
       const { page, errors } = await openPanel({ theme });

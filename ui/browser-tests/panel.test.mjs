@@ -1,44 +1,26 @@
 import assert from "node:assert/strict";
-import { mkdir, readdir, writeFile } from "node:fs/promises";
+import { readdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { buildPage, cleanup, fakeShellScript, launch, serve, workDir } from "./support.mjs";
+import { test } from "node:test";
+import { expectLooksLike, useBrowser } from "./support.mjs";
 
-let dir;
-let server;
-let context;
-let fakeScript;
-
-before(async () => {
-  dir = await workDir();
-  const dist = join(dir, "dist");
-  await buildPage(dist);
-  fakeScript = await fakeShellScript();
-  server = await serve(dist);
-  context = await launch(join(dir, "profile"));
-});
-
-after(async () => {
-  await context?.close();
-  await server?.close();
-  if (dir) await cleanup(dir);
-});
+const browser = useBrowser({ fakeShell: true });
 
 /** A page of window "main" with the fake shell answering `get_settings` with `appearance`. */
 async function openPanelPage(appearance, { fakeClock = false } = {}) {
-  const page = await context.newPage();
+  const page = await browser.context.newPage();
   if (fakeClock) await page.clock.install();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
   await page.addInitScript({
-    content: `${fakeScript}
+    content: `${browser.fakeScript}
 window.__fake = LexorinFakeShell.installFakeShell({
   handlers: {
     get_settings: () => ({ api_host: "", appearance: ${JSON.stringify(appearance)}, global_shortcut: "" }),
   },
 });`,
   });
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${browser.server.origin}/`);
   await page.waitForFunction(
     () =>
       window.__fake.listenerCount("shortcut-triggered-with-text") === 1 &&
@@ -64,7 +46,7 @@ async function showSelection(page, text) {
 }
 
 test("the built page holds one script, one stylesheet and the five fonts", async () => {
-  const assets = await readdir(join(dir, "dist", "assets"));
+  const assets = await readdir(join(browser.dist, "assets"));
   const pattern = [
     /^index-[\w-]+\.css$/,
     /^index-[\w-]+\.js$/,
@@ -114,7 +96,7 @@ test("the panel renders with its fonts and icons, all from the page's origin", a
   assert.ok(Math.abs(fonts.iconWidth - 18) < 1 && Math.abs(fonts.iconHeight - 18) < 1, JSON.stringify(fonts));
   assert.match(fonts.areaFont, /^Inter,/);
 
-  const origin = server.origin;
+  const origin = browser.server.origin;
   const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith("data:"));
   assert.deepEqual(foreign, []);
   assert.ok(requests.some((url) => /\/assets\/inter-regular-[\w-]+\.woff2$/.test(url)));
@@ -122,9 +104,7 @@ test("the panel renders with its fonts and icons, all from the page's origin", a
   await page.close();
 });
 
-test("light and dark: the surface follows the appearance; screenshots of both", async (t) => {
-  const shots = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
-  await mkdir(shots, { recursive: true });
+test("light and dark: the surface follows the appearance and looks like its reference pictures", async () => {
   const { page } = await openPanelPage("light");
   await showSelection(page, "The quick brown fox jumps over the lazy dog.\n".repeat(12));
   await page.evaluate(() => document.fonts.ready);
@@ -151,7 +131,7 @@ test("light and dark: the surface follows the appearance; screenshots of both", 
   assert.equal(light.bodyBackground, "rgba(0, 0, 0, 0)");
   // Let the opening animation finish before the picture.
   await page.waitForTimeout(300);
-  const lightShot = await page.screenshot({ path: join(shots, "panel-light.png"), omitBackground: true });
+  const lightShot = await expectLooksLike(page, "panel-light", { omitBackground: true });
 
   await page.evaluate(() => window.__fake.emit("appearance-changed", "dark"));
   await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
@@ -159,11 +139,9 @@ test("light and dark: the surface follows the appearance; screenshots of both", 
   assert.equal(dark.background, "rgb(18, 18, 20)");
   assert.equal(dark.text, "rgb(255, 255, 255)");
   await page.waitForTimeout(350);
-  const darkShot = await page.screenshot({ path: join(shots, "panel-dark.png"), omitBackground: true });
+  const darkShot = await expectLooksLike(page, "panel-dark", { omitBackground: true });
 
   assert.notDeepEqual(lightShot, darkShot);
-  t.diagnostic(`screenshots in ${shots}`);
-  await writeFile(join(shots, "looks.json"), JSON.stringify({ light, dark }, null, 2));
   await page.close();
 });
 

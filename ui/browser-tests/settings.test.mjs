@@ -1,44 +1,21 @@
 // The settings window's page in Chromium against the fake shell: its looks in
 // light and dark (General idle, recording, pending with an error; Account),
-// with screenshots to look at.
+// against their reference pictures.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { buildPage, cleanup, fakeShellScript, launch, serve, workDir } from "./support.mjs";
+import { test } from "node:test";
+import { expectLooksLike, useBrowser } from "./support.mjs";
 
 const REFUSED =
   "Failed to register 'CommandOrControl+Alt+KeyK': the combination Control+Alt+K is held by another application. Reverted to 'CommandOrControl+Shift+E'.";
 
-let dir;
-let server;
-let context;
-let fakeScript;
-let shots;
-
-before(async () => {
-  dir = await workDir();
-  const dist = join(dir, "dist");
-  await buildPage(dist);
-  fakeScript = await fakeShellScript();
-  server = await serve(dist);
-  context = await launch(join(dir, "profile"));
-  shots = process.env.LEXORIN_SCREENSHOT_DIR ?? join(dir, "screenshots");
-  await mkdir(shots, { recursive: true });
-});
-
-after(async () => {
-  await context?.close();
-  await server?.close();
-  if (dir) await cleanup(dir);
-});
+const browser = useBrowser({ fakeShell: true });
 
 /** A settings page (800 by 600) in `appearance`, signed in or out. */
 async function openSettings(appearance, { signedIn = false } = {}) {
-  const page = await context.newPage();
+  const page = await browser.context.newPage();
   await page.setViewportSize({ width: 800, height: 600 });
   await page.addInitScript({
-    content: `${fakeScript}
+    content: `${browser.fakeScript}
 window.__fake = LexorinFakeShell.installFakeShell({
   label: "settings",
   handlers: {
@@ -48,7 +25,7 @@ window.__fake = LexorinFakeShell.installFakeShell({
   },
 });`,
   });
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${browser.server.origin}/`);
   await page.getByText("version 0.4.4").waitFor();
   await page.getByText("Ctrl", { exact: true }).waitFor();
   await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, appearance === "dark");
@@ -68,7 +45,8 @@ const styleOf = (page, selector, props) =>
 async function shot(page, name) {
   // Past the 150 ms colour transitions.
   await page.waitForTimeout(250);
-  return page.screenshot({ path: join(shots, `${name}.png`) });
+  // The version line is masked: a new version is no new look.
+  return expectLooksLike(page, name, { mask: [page.getByText(/^version /)] });
 }
 
 for (const appearance of ["light", "dark"]) {
