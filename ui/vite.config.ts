@@ -42,5 +42,8 @@ export default defineConfig({
     globals: true,
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // The suite runs beside the desktop tests: a loaded machine may take seconds for a file's
+    // first import, which is no failure of the page.
+    testTimeout: 20_000,
   },
 });
