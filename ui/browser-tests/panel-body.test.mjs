@@ -2,7 +2,7 @@
 // run, reordering by keyboard and pointer, and its states against their reference pictures.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { expectLooksLike, useBrowser } from "./support.mjs";
+import { expectLooksLike, browserForThisFile } from "./support.mjs";
 
 // A page of its own: the panel window's page with the full panel body in
 // the lifecycle's slot and the fake shell installed first.
@@ -20,7 +20,7 @@ const CONTEXT = {
   capture_method: "accessibility",
 };
 
-const browser = useBrowser({ input: harness });
+const browser = browserForThisFile({ input: harness });
 
 /**
  * Loads the page, sets the fake's answers, and opens the panel with a

@@ -2,9 +2,9 @@ import assert from "node:assert/strict";
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { expectLooksLike, useBrowser } from "./support.mjs";
+import { expectLooksLike, browserForThisFile } from "./support.mjs";
 
-const browser = useBrowser({ fakeShell: true });
+const browser = browserForThisFile({ fakeShell: true });
 
 /** A page of window "main" with the fake shell answering `get_settings` with `appearance`. */
 async function openPanelPage(appearance, { fakeClock = false } = {}) {

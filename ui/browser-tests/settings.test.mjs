@@ -3,12 +3,12 @@
 // against their reference pictures.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { expectLooksLike, useBrowser } from "./support.mjs";
+import { expectLooksLike, browserForThisFile } from "./support.mjs";
 
 const REFUSED =
   "Failed to register 'CommandOrControl+Alt+KeyK': the combination Control+Alt+K is held by another application. Reverted to 'CommandOrControl+Shift+E'.";
 
-const browser = useBrowser({ fakeShell: true });
+const browser = browserForThisFile({ fakeShell: true });
 
 /** A settings page (800 by 600) in `appearance`, signed in or out. */
 async function openSettings(appearance, { signedIn = false } = {}) {

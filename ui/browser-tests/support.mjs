@@ -143,7 +143,7 @@ export async function startBrowser({ input, fakeShell = false } = {}) {
 }
 
 /** startBrowser before the file's first test and its stop after the last; the answer is filled in by then. */
-export function useBrowser(options) {
+export function browserForThisFile(options) {
   const browser = {};
   before(async () => Object.assign(browser, await startBrowser(options)));
   after(async () => browser.stop?.());
@@ -172,7 +172,7 @@ async function changedPixels(expected, actual, diff) {
   } catch (error) {
     // Status 1: the pictures differ; anything else (sizes differ, no file) is the comparison's failure.
     if (error.code === 1) return Number.parseFloat(error.stderr);
-    throw new Error(`compare ${basename(expected)}: ${error.stderr || error.message}`);
+    throw new Error(`compare ${basename(expected)}: ${error.stderr || error.message}`, { cause: error });
   }
 }
 
