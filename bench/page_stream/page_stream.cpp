@@ -13,6 +13,7 @@
 // the millisecond (the page's clocks step by whole milliseconds), so latencies
 // are within +-0.5 ms.
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,8 +25,10 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/assembly.hpp"
@@ -133,6 +136,64 @@ constexpr const char* kTap = R"JS(
   return true;
 )JS";
 
+// CPU time (user and system, ms) of this process and of the processes under
+// it: WebKit's web and network processes. It depends far less than the
+// latencies on what else the machine runs.
+struct CpuTime {
+  double core = 0, others = 0;
+};
+
+CpuTime cpu_time() {
+  struct Entry {
+    int parent = 0;
+    double ms = 0;
+  };
+  std::unordered_map<int, Entry> all;
+  const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& dir : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = dir.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(dir.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    // The fields after the command, which may hold spaces and parentheses.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    Entry e;
+    long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+      if (i == 4) e.parent = std::atoi(field.c_str());
+      if (i == 14) utime = std::atoll(field.c_str());
+      if (i == 15) {
+        stime = std::atoll(field.c_str());
+        break;
+      }
+    }
+    e.ms = static_cast<double>(utime + stime) * tick_ms;
+    all[std::atoi(name.c_str())] = e;
+  }
+  const int self = getpid();
+  CpuTime t;
+  for (const auto& [pid, e] : all) {
+    if (pid == self) {
+      t.core += e.ms;
+      continue;
+    }
+    for (int up = e.parent, hops = 0; up > 1 && hops < 64; ++hops) {
+      if (up == self) {
+        t.others += e.ms;
+        break;
+      }
+      auto it = all.find(up);
+      if (it == all.end()) break;
+      up = it->second.parent;
+    }
+  }
+  return t;
+}
+
 struct Figures {
   bool complete = false;  // every piece once, in order
   std::string fault;
@@ -140,6 +201,7 @@ struct Figures {
   int frames = 0;
   int scripts = 0;      // tasks in which the page received pieces
   double emitting = 0;  // first emit to the return of the last, in the core
+  CpuTime cpu;          // used from the start of the run to the end's receipt
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -198,6 +260,7 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
   }
   service.rate = rate;
   service.count = count;
+  const CpuTime cpu_before = cpu_time();
   const llm::StreamRequest request{"http://127.0.0.1:" + std::to_string(service.port), std::nullopt, "text",
                                    "bench", "bench"};
   auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -241,6 +304,8 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
     f.fault = "the page never received the end of the stream";
     return f;
   }
+  const CpuTime cpu_after = cpu_time();
+  f.cpu = {cpu_after.core - cpu_before.core, cpu_after.others - cpu_before.others};
   f.emitting = emitted->second - emitted->first;
   const auto seq = seen["seq"].get<std::vector<int>>();
   const auto at = seen["at"].get<std::vector<double>>();
@@ -280,9 +345,10 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
 void print(const char* name, const Figures& f) {
   std::printf(
       "%-10s %s  latency p50 %7.2f ms  p99 %7.2f ms  max %8.1f ms  | handled %8.0f /s  longest gap %6.1f ms"
-      "  frames %d  scripts %d  emits %.0f ms%s%s\n",
+      "  frames %d  scripts %d  emits %.0f ms  | cpu core %.0f ms, web %.0f ms%s%s\n",
       name, f.complete ? "complete" : "FAULTY  ", f.p50, f.p99, f.max_latency, f.per_second, f.longest_gap,
-      f.frames, f.scripts, f.emitting, f.fault.empty() ? "" : "  ", f.fault.c_str());
+      f.frames, f.scripts, f.emitting, f.cpu.core, f.cpu.others, f.fault.empty() ? "" : "  ",
+      f.fault.c_str());
   std::fflush(stdout);
 }
 
