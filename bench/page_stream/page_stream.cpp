@@ -11,7 +11,9 @@
 // Each piece is its number, as short as a model's token; the service notes
 // when it wrote each one, and the page when its event handler received it, to
 // the millisecond (the page's clocks step by whole milliseconds), so latencies
-// are within +-0.5 ms.
+// are within +-0.5 ms. "Latency" ends when the page has received a piece;
+// "drawn" when a frame's editor first shows it, apart, since drawing follows
+// at the next frame. "cpu" is what the run cost the core and WebKit's processes.
 #include <httplib.h>
 #include <unistd.h>
 
@@ -112,22 +114,49 @@ struct Service {
 };
 
 // Notes every "llm-chunk" the page's event entry point receives, after the
-// page's own handlers have run, and counts the frames drawn meanwhile.
+// page's own handlers have run, and counts the frames drawn meanwhile. With
+// `drawing`, it also notes each frame whose editor shows more of the stream
+// than the frame before, until the editor shows it all (or 2 s after its end).
 constexpr const char* kTap = R"JS(
   const previous = window.__benchPrevious ?? window.__LEXORIN_EVENT__;
   window.__benchPrevious = previous;
-  const b = window.__bench = { seq: [], at: [], text: '', done: false, frames: 0, scripts: 0, open: false };
-  const frame = () => { if (b.done) return; b.frames++; requestAnimationFrame(frame); };
+  const b = window.__bench = { seq: [], at: [], text: '', done: false, settled: false, frames: 0, scripts: 0,
+                               open: false, drawnAt: [], drawnLength: [] };
+  // The page's clocks step by whole milliseconds here: the middle of the
+  // step is the unbiased estimate.
+  const clock = () => Date.now() + 0.5;
+  // What the editor shows: a running stream's own view if it has one, else the text area.
+  const shown = () => {
+    const view = document.querySelector('[data-testid=stream-view]');
+    return view ? view.textContent : (document.querySelector('textarea')?.value ?? '');
+  };
+  // The text of the run before is not this run's, however alike.
+  const before = shown();
+  let doneAt = 0;
+  const frame = () => {
+    const now = clock();
+    if (!b.done) b.frames++;
+    if (!drawing) {
+      b.settled = b.done;
+    } else {
+      const text = shown();
+      const last = b.drawnLength.length ? b.drawnLength[b.drawnLength.length - 1] : 0;
+      if (text !== before && text.length > last && b.text.startsWith(text)) {
+        b.drawnAt.push(now);
+        b.drawnLength.push(text.length);
+      }
+      b.settled = b.done && (text.length >= b.text.length || now - doneAt > 2000);
+    }
+    if (!b.settled) requestAnimationFrame(frame);
+  };
   requestAnimationFrame(frame);
   window.__LEXORIN_EVENT__ = (event, payload) => {
     previous(event, payload);
     // Events handed in by one script arrive within one task.
     if (!b.open) { b.open = true; b.scripts++; setTimeout(() => { b.open = false; }, 0); }
     if (event !== 'llm-chunk') return;
-    // The page's clocks step by whole milliseconds here: the middle of the
-    // step is the unbiased estimate.
-    const now = Date.now() + 0.5;
-    if (payload.done) { b.done = true; return; }
+    const now = clock();
+    if (payload.done) { b.done = true; doneAt = now; return; }
     const text = payload.token ?? '';
     b.text += text;
     b.seq.push(Number(text));
@@ -202,6 +231,11 @@ struct Figures {
   int scripts = 0;      // tasks in which the page received pieces
   double emitting = 0;  // first emit to the return of the last, in the core
   CpuTime cpu;          // used from the start of the run to the end's receipt
+  // From the service to the first frame that shows a piece in the editor.
+  bool drawing = false;
+  double drawn_p50 = 0, drawn_p99 = 0;
+  double frame_p50 = 0, frame_p99 = 0;  // from the receipt to that frame
+  int undrawn = 0;                      // pieces no frame showed
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -254,7 +288,8 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
                  const std::shared_ptr<const http::Client>& client, llm::RunningStreams& running, int rate,
                  int count, bool direct) {
   Figures f;
-  if (auto tapped = shell::evaluate_in_page(page, kTap); !tapped) {
+  const std::string tap = std::string("const drawing = ") + (direct ? "false" : "true") + ";\n" + kTap;
+  if (auto tapped = shell::evaluate_in_page(page, tap); !tapped) {
     f.fault = "tap: " + tapped.error();
     return f;
   }
@@ -289,7 +324,7 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
 
   Json seen;
   for (int i = 0; i < 600; ++i) {
-    auto r = shell::evaluate_in_page(page, "return window.__bench.done ? window.__bench : null;", 60s);
+    auto r = shell::evaluate_in_page(page, "return window.__bench.settled ? window.__bench : null;", 60s);
     if (!r) {
       f.fault = "read: " + r.error();
       return f;
@@ -339,6 +374,28 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
     f.per_second = 1000.0 * static_cast<double>(at.size() - 1) / (at.back() - at.front());
   f.frames = seen["frames"].get<int>();
   f.scripts = seen["scripts"].get<int>();
+  if (!direct) {
+    // Each piece is drawn by the first frame whose editor shows the text up to its end.
+    const auto drawn_at = seen["drawnAt"].get<std::vector<double>>();
+    const auto drawn_length = seen["drawnLength"].get<std::vector<std::size_t>>();
+    std::vector<double> drawn, after_receipt;
+    std::size_t end = 0, frame = 0;
+    std::lock_guard lock(service.sent_mutex);
+    for (std::size_t i = 0; i < seq.size() && i < at.size(); ++i) {
+      end += std::to_string(seq[i]).size() + 1;
+      while (frame < drawn_length.size() && drawn_length[frame] < end) ++frame;
+      if (frame == drawn_length.size()) break;
+      after_receipt.push_back(drawn_at[frame] - at[i]);
+      if (seq[i] >= 0 && static_cast<std::size_t>(seq[i]) < service.sent.size())
+        drawn.push_back(drawn_at[frame] - service.sent[static_cast<std::size_t>(seq[i])]);
+    }
+    f.drawing = true;
+    f.undrawn = static_cast<int>(seq.size() - after_receipt.size());
+    f.drawn_p50 = percentile(drawn, 0.50);
+    f.drawn_p99 = percentile(drawn, 0.99);
+    f.frame_p50 = percentile(after_receipt, 0.50);
+    f.frame_p99 = percentile(after_receipt, 0.99);
+  }
   return f;
 }
 
@@ -349,6 +406,13 @@ void print(const char* name, const Figures& f) {
       name, f.complete ? "complete" : "FAULTY  ", f.p50, f.p99, f.max_latency, f.per_second, f.longest_gap,
       f.frames, f.scripts, f.emitting, f.cpu.core, f.cpu.others, f.fault.empty() ? "" : "  ",
       f.fault.c_str());
+  if (f.drawing)
+    std::printf(
+        "%-10s drawn     p50 %7.2f ms  p99 %7.2f ms  (receipt to the frame showing it: p50 %.2f ms, p99 %.2f "
+        "ms)"
+        "%s\n",
+        "", f.drawn_p50, f.drawn_p99, f.frame_p50, f.frame_p99,
+        f.undrawn > 0 ? ("  " + std::to_string(f.undrawn) + " pieces never shown").c_str() : "");
   std::fflush(stdout);
 }
 
