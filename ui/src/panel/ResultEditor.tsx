@@ -25,7 +25,8 @@ const TEXT_CLASSES = clsx(
 /**
  * The panel's text area: shows the model's text, feeds typing back to it per
  * pause. While a stream runs, the text area is hidden (it still takes each
- * text, which costs little unlaid) and a view that only grows shows the result.
+ * text, which costs little while it is not laid out) and a view that only
+ * grows shows the result.
  */
 export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
   const { text, throttledSetTextWithHistory } = useTextContext();
