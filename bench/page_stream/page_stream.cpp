@@ -11,8 +11,11 @@
 // Each piece is its number, as short as a model's token; the service notes
 // when it wrote each one, and the page when its event handler received it, to
 // the millisecond (the page's clocks step by whole milliseconds), so latencies
-// are within +-0.5 ms.
+// are within +-0.5 ms. "Latency" ends when the page has received a piece;
+// "drawn" when a frame's editor first shows it, apart, since drawing follows
+// at the next frame. "cpu" is what the run cost the core and WebKit's processes.
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,8 +27,10 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/assembly.hpp"
@@ -109,22 +114,49 @@ struct Service {
 };
 
 // Notes every "llm-chunk" the page's event entry point receives, after the
-// page's own handlers have run, and counts the frames drawn meanwhile.
+// page's own handlers have run, and counts the frames drawn meanwhile. With
+// `drawing`, it also notes each frame whose editor shows more of the stream
+// than the frame before, until the editor shows it all (or 2 s after its end).
 constexpr const char* kTap = R"JS(
   const previous = window.__benchPrevious ?? window.__LEXORIN_EVENT__;
   window.__benchPrevious = previous;
-  const b = window.__bench = { seq: [], at: [], text: '', done: false, frames: 0, scripts: 0, open: false };
-  const frame = () => { if (b.done) return; b.frames++; requestAnimationFrame(frame); };
+  const b = window.__bench = { seq: [], at: [], text: '', done: false, settled: false, frames: 0, scripts: 0,
+                               open: false, drawnAt: [], drawnLength: [] };
+  // The page's clocks step by whole milliseconds here: the middle of the
+  // step is the unbiased estimate.
+  const clock = () => Date.now() + 0.5;
+  // What the editor shows: a running stream's own view if it has one, else the text area.
+  const shown = () => {
+    const view = document.querySelector('[data-testid=stream-view]');
+    return view ? view.textContent : (document.querySelector('textarea')?.value ?? '');
+  };
+  // The text of the run before is not this run's, however alike.
+  const before = shown();
+  let doneAt = 0;
+  const frame = () => {
+    const now = clock();
+    if (!b.done) b.frames++;
+    if (!drawing) {
+      b.settled = b.done;
+    } else {
+      const text = shown();
+      const last = b.drawnLength.length ? b.drawnLength[b.drawnLength.length - 1] : 0;
+      if (text !== before && text.length > last && b.text.startsWith(text)) {
+        b.drawnAt.push(now);
+        b.drawnLength.push(text.length);
+      }
+      b.settled = b.done && (text.length >= b.text.length || now - doneAt > 2000);
+    }
+    if (!b.settled) requestAnimationFrame(frame);
+  };
   requestAnimationFrame(frame);
   window.__LEXORIN_EVENT__ = (event, payload) => {
     previous(event, payload);
     // Events handed in by one script arrive within one task.
     if (!b.open) { b.open = true; b.scripts++; setTimeout(() => { b.open = false; }, 0); }
     if (event !== 'llm-chunk') return;
-    // The page's clocks step by whole milliseconds here: the middle of the
-    // step is the unbiased estimate.
-    const now = Date.now() + 0.5;
-    if (payload.done) { b.done = true; return; }
+    const now = clock();
+    if (payload.done) { b.done = true; doneAt = now; return; }
     const text = payload.token ?? '';
     b.text += text;
     b.seq.push(Number(text));
@@ -133,6 +165,64 @@ constexpr const char* kTap = R"JS(
   return true;
 )JS";
 
+// CPU time (user and system, ms) of this process and of the processes under
+// it: WebKit's web and network processes. It depends far less than the
+// latencies on what else the machine runs.
+struct CpuTime {
+  double core = 0, others = 0;
+};
+
+CpuTime cpu_time() {
+  struct Entry {
+    int parent = 0;
+    double ms = 0;
+  };
+  std::unordered_map<int, Entry> all;
+  const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& dir : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = dir.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(dir.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    // The fields after the command, which may hold spaces and parentheses.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    Entry e;
+    long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+      if (i == 4) e.parent = std::atoi(field.c_str());
+      if (i == 14) utime = std::atoll(field.c_str());
+      if (i == 15) {
+        stime = std::atoll(field.c_str());
+        break;
+      }
+    }
+    e.ms = static_cast<double>(utime + stime) * tick_ms;
+    all[std::atoi(name.c_str())] = e;
+  }
+  const int self = getpid();
+  CpuTime t;
+  for (const auto& [pid, e] : all) {
+    if (pid == self) {
+      t.core += e.ms;
+      continue;
+    }
+    for (int up = e.parent, hops = 0; up > 1 && hops < 64; ++hops) {
+      if (up == self) {
+        t.others += e.ms;
+        break;
+      }
+      auto it = all.find(up);
+      if (it == all.end()) break;
+      up = it->second.parent;
+    }
+  }
+  return t;
+}
+
 struct Figures {
   bool complete = false;  // every piece once, in order
   std::string fault;
@@ -140,6 +230,12 @@ struct Figures {
   int frames = 0;
   int scripts = 0;      // tasks in which the page received pieces
   double emitting = 0;  // first emit to the return of the last, in the core
+  CpuTime cpu;          // used from the start of the run to the end's receipt
+  // From the service to the first frame that shows a piece in the editor.
+  bool drawing = false;
+  double drawn_p50 = 0, drawn_p99 = 0;
+  double frame_p50 = 0, frame_p99 = 0;  // from the receipt to that frame
+  int undrawn = 0;                      // pieces no frame showed
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -192,12 +288,14 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
                  const std::shared_ptr<const http::Client>& client, llm::RunningStreams& running, int rate,
                  int count, bool direct) {
   Figures f;
-  if (auto tapped = shell::evaluate_in_page(page, kTap); !tapped) {
+  const std::string tap = std::string("const drawing = ") + (direct ? "false" : "true") + ";\n" + kTap;
+  if (auto tapped = shell::evaluate_in_page(page, tap); !tapped) {
     f.fault = "tap: " + tapped.error();
     return f;
   }
   service.rate = rate;
   service.count = count;
+  const CpuTime cpu_before = cpu_time();
   const llm::StreamRequest request{"http://127.0.0.1:" + std::to_string(service.port), std::nullopt, "text",
                                    "bench", "bench"};
   auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -226,7 +324,7 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
 
   Json seen;
   for (int i = 0; i < 600; ++i) {
-    auto r = shell::evaluate_in_page(page, "return window.__bench.done ? window.__bench : null;", 60s);
+    auto r = shell::evaluate_in_page(page, "return window.__bench.settled ? window.__bench : null;", 60s);
     if (!r) {
       f.fault = "read: " + r.error();
       return f;
@@ -241,6 +339,8 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
     f.fault = "the page never received the end of the stream";
     return f;
   }
+  const CpuTime cpu_after = cpu_time();
+  f.cpu = {cpu_after.core - cpu_before.core, cpu_after.others - cpu_before.others};
   f.emitting = emitted->second - emitted->first;
   const auto seq = seen["seq"].get<std::vector<int>>();
   const auto at = seen["at"].get<std::vector<double>>();
@@ -274,15 +374,45 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
     f.per_second = 1000.0 * static_cast<double>(at.size() - 1) / (at.back() - at.front());
   f.frames = seen["frames"].get<int>();
   f.scripts = seen["scripts"].get<int>();
+  if (!direct) {
+    // Each piece is drawn by the first frame whose editor shows the text up to its end.
+    const auto drawn_at = seen["drawnAt"].get<std::vector<double>>();
+    const auto drawn_length = seen["drawnLength"].get<std::vector<std::size_t>>();
+    std::vector<double> drawn, after_receipt;
+    std::size_t end = 0, frame = 0;
+    std::lock_guard lock(service.sent_mutex);
+    for (std::size_t i = 0; i < seq.size() && i < at.size(); ++i) {
+      end += std::to_string(seq[i]).size() + 1;
+      while (frame < drawn_length.size() && drawn_length[frame] < end) ++frame;
+      if (frame == drawn_length.size()) break;
+      after_receipt.push_back(drawn_at[frame] - at[i]);
+      if (seq[i] >= 0 && static_cast<std::size_t>(seq[i]) < service.sent.size())
+        drawn.push_back(drawn_at[frame] - service.sent[static_cast<std::size_t>(seq[i])]);
+    }
+    f.drawing = true;
+    f.undrawn = static_cast<int>(seq.size() - after_receipt.size());
+    f.drawn_p50 = percentile(drawn, 0.50);
+    f.drawn_p99 = percentile(drawn, 0.99);
+    f.frame_p50 = percentile(after_receipt, 0.50);
+    f.frame_p99 = percentile(after_receipt, 0.99);
+  }
   return f;
 }
 
 void print(const char* name, const Figures& f) {
   std::printf(
       "%-10s %s  latency p50 %7.2f ms  p99 %7.2f ms  max %8.1f ms  | handled %8.0f /s  longest gap %6.1f ms"
-      "  frames %d  scripts %d  emits %.0f ms%s%s\n",
+      "  frames %d  scripts %d  emits %.0f ms  | cpu core %.0f ms, web %.0f ms%s%s\n",
       name, f.complete ? "complete" : "FAULTY  ", f.p50, f.p99, f.max_latency, f.per_second, f.longest_gap,
-      f.frames, f.scripts, f.emitting, f.fault.empty() ? "" : "  ", f.fault.c_str());
+      f.frames, f.scripts, f.emitting, f.cpu.core, f.cpu.others, f.fault.empty() ? "" : "  ",
+      f.fault.c_str());
+  if (f.drawing)
+    std::printf(
+        "%-10s drawn     p50 %7.2f ms  p99 %7.2f ms  (receipt to the frame showing it: p50 %.2f ms, p99 %.2f "
+        "ms)"
+        "%s\n",
+        "", f.drawn_p50, f.drawn_p99, f.frame_p50, f.frame_p99,
+        f.undrawn > 0 ? ("  " + std::to_string(f.undrawn) + " pieces never shown").c_str() : "");
   std::fflush(stdout);
 }
 

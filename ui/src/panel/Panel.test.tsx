@@ -57,6 +57,11 @@ function setup(ctx: SelectionContext = READ_ONLY, isKeeping = false) {
 
 const settle = () => act(async () => {});
 const textArea = () => screen.getByRole("textbox") as HTMLTextAreaElement;
+// What the editor shows: a running stream has a view of its own.
+const shownText = () => {
+  const box = screen.getByRole("textbox");
+  return box instanceof HTMLTextAreaElement ? box.value : box.textContent;
+};
 const press = (init: KeyboardEventInit) => act(() => void fireEvent.keyDown(window, init));
 const streamCalls = () => shell.callsOf("stream_llm_action").map((c) => c.args);
 const lastRequestId = () => String(streamCalls().at(-1)?.requestId);
@@ -102,7 +107,7 @@ describe("a run", () => {
     expect(screen.getByText("Generating...")).toBeInTheDocument();
     await tokens("Hi", " there");
     await chunk({ done: false, token: "ignored" }, "another-request");
-    expect(textArea().value).toBe("Hi there");
+    expect(shownText()).toBe("Hi there");
     expect(currentTextRef.current).toBe("Hi there");
     await chunk({ done: true, cancelled: false });
     expect(onOutcome).toHaveBeenCalledWith("action_completed", "shorter");
@@ -279,7 +284,7 @@ describe("a sign-in on the way", () => {
     expect(streamCalls()[1]).toMatchObject({ text: "hello world", action: "fix" });
     await chunk({ done: false, token: "old" }, first);
     await tokens("new");
-    expect(textArea().value).toBe("new");
+    expect(shownText()).toBe("new");
     await act(async () => vi.advanceTimersByTime(5000));
     expect(screen.queryByTestId("sign-in")).toBeNull();
     expect(tracked("error_shown")).toEqual([]);

@@ -166,16 +166,66 @@ describe("ResultEditor", () => {
   });
 
   it("pulses the bottom shadow only while streaming and shown", () => {
-    const { area, setStreaming } = renderEditor(false);
+    const { area, model, setStreaming } = renderEditor(false);
     setMetrics(area, 100, 300);
     fireEvent.scroll(area);
     expect(screen.getByTestId("shadow-bottom")).not.toHaveClass("animate-pulse");
     setStreaming(true);
+    const view = screen.getByTestId("stream-view");
+    setMetrics(view as HTMLTextAreaElement, 100, 300);
+    act(() => model().applyTextWithoutHistory("hello and more"));
     expect(screen.getByTestId("shadow-bottom")).toHaveClass("animate-pulse");
     expect(area.readOnly).toBe(true);
-    area.scrollTop = 200;
-    fireEvent.scroll(area);
+    view.scrollTop = 200;
+    fireEvent.scroll(view);
     expect(screen.getByTestId("shadow-bottom")).not.toHaveClass("animate-pulse");
+  });
+
+  // A text area lays out its whole value on every change; the stream's view
+  // takes only each new end, and gives the text area back when the run ends.
+  it("shows a stream in a view that only grows, then gives back the focused text area", () => {
+    const { area, model, setStreaming } = renderEditor(false);
+    expect(document.activeElement).toBe(area);
+    setStreaming(true);
+    const view = screen.getByTestId("stream-view");
+    expect(area.hidden).toBe(true);
+    expect(document.activeElement).toBe(view);
+    act(() => model().setTextWithHistory(""));
+    act(() => model().applyTextWithoutHistory("Hi"));
+    const first = view.firstChild;
+    act(() => model().applyTextWithoutHistory("Hi there"));
+    expect(view.textContent).toBe("Hi there");
+    expect(view.firstChild).toBe(first);
+    // The hidden text area keeps up, so that nothing is lost when it returns.
+    expect(area.value).toBe("Hi there");
+    view.scrollTop = 40;
+    fireEvent.scroll(view);
+
+    setStreaming(false);
+    expect(screen.queryByTestId("stream-view")).toBeNull();
+    expect(area.hidden).toBe(false);
+    expect(area.value).toBe("Hi there");
+    expect(document.activeElement).toBe(area);
+    expect(area.scrollTop).toBe(40);
+  });
+
+  it("leaves the focus where the user put it during a stream", () => {
+    const { area, setStreaming } = renderEditor(false);
+    const button = document.body.appendChild(document.createElement("button"));
+    button.focus();
+    setStreaming(true);
+    setStreaming(false);
+    expect(document.activeElement).toBe(button);
+    expect(area.readOnly).toBe(false);
+    button.remove();
+  });
+
+  it("selects the streaming text in its view through the handle", () => {
+    const { editor, model, setStreaming } = renderEditor(false);
+    setStreaming(true);
+    act(() => model().applyTextWithoutHistory("hello world"));
+    act(() => editor.current!.selectAll());
+    expect(window.getSelection()?.toString()).toBe("hello world");
   });
 
   it("uses the light gradients when the app is light while the system is dark", () => {

@@ -1,7 +1,8 @@
 import clsx from "clsx";
-import { useCallback, useEffect, useImperativeHandle, useRef, useState, type Ref } from "react";
+import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from "react";
 import { useDarkClass } from "../hooks/useDarkClass";
 import { SHADOW_GRADIENTS, shadowsFor, type Shadows } from "./scrollShadows";
+import { StreamView } from "./StreamView";
 import { useTextContext } from "./text";
 
 export interface ResultEditorHandle {
@@ -16,7 +17,17 @@ interface ResultEditorProps {
 
 const noShadows: Shadows = { top: false, bottom: false };
 
-/** The panel's text area: shows the model's text, feeds typing back to it per pause. */
+const TEXT_CLASSES = clsx(
+  "custom-textarea min-h-[60px] w-full flex-1 border-none bg-transparent px-3 py-0",
+  "font-inter text-[15px] leading-[1.625] text-gray-900 outline-none focus:ring-0 dark:text-white",
+);
+
+/**
+ * The panel's text area: shows the model's text, feeds typing back to it per
+ * pause. While a stream runs, the text area is hidden (it still takes each
+ * text, which costs little while it is not laid out) and a view that only
+ * grows shows the result.
+ */
 export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
   const { text, throttledSetTextWithHistory } = useTextContext();
   const [value, setValue] = useState(text);
@@ -29,14 +40,48 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
   }
   const [shadows, setShadows] = useState<Shadows>(noShadows);
   const areaRef = useRef<HTMLTextAreaElement>(null);
+  const viewRef = useRef<HTMLDivElement>(null);
+  // Whether the text area had the focus when the stream took its place, and
+  // how far the view was scrolled when the stream ended.
+  const focusBack = useRef(false);
+  const viewScroll = useRef(0);
   const dark = useDarkClass();
 
-  useImperativeHandle(ref, () => ({ selectAll: () => areaRef.current?.select() }), []);
+  useImperativeHandle(
+    ref,
+    () => ({
+      selectAll: () => {
+        const view = viewRef.current;
+        if (view) window.getSelection()?.selectAllChildren(view);
+        else areaRef.current?.select();
+      },
+    }),
+    [],
+  );
 
   const measure = useCallback(() => {
-    const area = areaRef.current;
-    if (area) setShadows(shadowsFor(area));
+    const shown = viewRef.current ?? areaRef.current;
+    if (shown) setShadows(shadowsFor(shown));
+    if (viewRef.current) viewScroll.current = viewRef.current.scrollTop;
   }, []);
+
+  // The focus and the scroll position go from one to the other and back.
+  useLayoutEffect(() => {
+    const area = areaRef.current;
+    if (!area) return;
+    if (isStreaming) {
+      focusBack.current = document.activeElement === area || document.activeElement === viewRef.current;
+      if (focusBack.current) viewRef.current?.focus();
+      return;
+    }
+    if (focusBack.current) {
+      focusBack.current = false;
+      const active = document.activeElement;
+      if (active === null || active === document.body) area.focus();
+    }
+    area.scrollTop = viewScroll.current;
+    viewScroll.current = 0;
+  }, [isStreaming]);
 
   useEffect(measure, [measure, text, isStreaming]);
   useEffect(() => {
@@ -55,6 +100,7 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
           ref={areaRef}
           value={value}
           readOnly={isStreaming}
+          hidden={isStreaming}
           placeholder="Paste text or type command..."
           autoComplete="off"
           autoCorrect="off"
@@ -65,12 +111,16 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
             throttledSetTextWithHistory(event.target.value);
           }}
           onScroll={measure}
-          className={clsx(
-            "custom-textarea min-h-[60px] w-full flex-1 resize-none border-none bg-transparent px-3 py-0",
-            "font-inter text-[15px] leading-[1.625] text-gray-900 outline-none focus:ring-0",
-            "placeholder:text-gray-400 dark:text-white dark:placeholder:text-white/20",
-          )}
+          className={clsx(TEXT_CLASSES, "resize-none placeholder:text-gray-400 dark:placeholder:text-white/20")}
         />
+        {isStreaming && (
+          <StreamView
+            text={value}
+            viewRef={viewRef}
+            onScroll={measure}
+            className={clsx(TEXT_CLASSES, "overflow-y-auto break-words whitespace-pre-wrap")}
+          />
+        )}
         <div
           data-testid="shadow-top"
           aria-hidden="true"
