@@ -1,10 +1,10 @@
+#include "shell/webview/frame_transport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include "shell/webview/frame_transport.hpp"
 
 namespace lexorin::shell::webview {
 namespace {
