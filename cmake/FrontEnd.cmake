@@ -4,7 +4,8 @@ find_program(NPM npm REQUIRED)
 file(GLOB_RECURSE UI_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/ui/src/*  ${CMAKE_SOURCE_DIR}/ui/public/*)
 set(UI_CONFIG ${CMAKE_SOURCE_DIR}/ui/index.html ${CMAKE_SOURCE_DIR}/ui/package.json
-    ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/tsconfig.json)
+    ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/tsconfig.json
+    ${CMAKE_SOURCE_DIR}/ui/build-tools/subset-fonts.mjs)
 set(UI_STAMP ${CMAKE_BINARY_DIR}/ui-build.stamp)
 
 add_custom_command(

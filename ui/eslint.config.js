@@ -13,7 +13,7 @@ export default tseslint.config(
   { files: ["src/**/*.{ts,tsx}"], languageOptions: { globals: globals.browser } },
   // `const { dropped, ...rest } = value` is how a key is left out of a copy.
   { rules: { "@typescript-eslint/no-unused-vars": ["error", { ignoreRestSiblings: true }] } },
-  { files: ["*.{js,ts}"], languageOptions: { globals: globals.node } },
+  { files: ["*.{js,ts}", "build-tools/**"], languageOptions: { globals: globals.node } },
   // Node drives the browser there; the functions handed to the page run in it.
   { files: ["browser-tests/**"], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
 );

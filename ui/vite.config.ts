@@ -1,20 +1,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { subsetFontsPlugin } from "./build-tools/subset-fonts.mjs";
 
-// The shipped font files keep a readable name in front of their content hash.
-const FONT_NAMES: Record<string, string> = {
-  "inter-latin-400-normal.woff2": "inter-regular",
-  "inter-latin-500-normal.woff2": "inter-medium",
-  "inter-latin-600-normal.woff2": "inter-semibold",
-  "jetbrains-mono-latin-500-normal.woff2": "jetbrains-mono-medium",
-  "material-symbols-outlined-latin-wght-normal.woff2": "material-symbols-outlined",
-};
-
+// The stylesheet is the page's index; the fonts keep their readable names in front of their hash.
 function assetFileName(names: readonly string[]): string {
   const name = names[0] ?? "";
-  const font = FONT_NAMES[name.split("/").pop() ?? ""];
-  if (font) return `assets/${font}-[hash][extname]`;
   if (name.endsWith(".css")) return "assets/index-[hash][extname]";
   return "assets/[name]-[hash][extname]";
 }
@@ -22,7 +13,7 @@ function assetFileName(names: readonly string[]): string {
 // One page, one script, one stylesheet and the fonts, all embedded into the
 // executable: no code splitting, no preload helper, no inlined assets.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), subsetFontsPlugin()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

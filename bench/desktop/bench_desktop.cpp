@@ -135,6 +135,21 @@ double pss_mib(pid_t root) {
   return static_cast<double>(kib) / 1024.0;
 }
 
+// Process by process (by command name), the memory that is its own alone (private pages): unlike
+// PSS it does not move when other programs map the same libraries, so it shows which process
+// holds on to what an opening took.
+std::map<std::string, double> private_by_process(pid_t root) {
+  std::map<std::string, double> mib;
+  for (pid_t p : tree(root)) {
+    std::string name = slurp("/proc/" + std::to_string(p) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    const std::string rollup = slurp("/proc/" + std::to_string(p) + "/smaps_rollup");
+    const long kib = field_kib(rollup, "\nPrivate_Clean:") + field_kib(rollup, "\nPrivate_Dirty:");
+    mib[name] += static_cast<double>(kib) / 1024.0;
+  }
+  return mib;
+}
+
 long threads_of(pid_t pid) {
   return field_kib(slurp("/proc/" + std::to_string(pid) + "/status"), "\nThreads:");
 }
@@ -393,6 +408,7 @@ bool close_panel(Window panel) {
 struct Figures {
   double loaded = -1;  // start to page loaded
   double pss_idle = 0, pss_open = 0, pss_closed = 0;
+  std::map<std::string, double> split_idle, split_open, split_closed;
   long threads = 0;
   Opening first;
   std::vector<double> mapped, new_text;
@@ -452,6 +468,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
   std::this_thread::sleep_for(3s);
   if (!shortcut_held()) std::fprintf(stderr, "%s: does not hold Control+Shift+E\n", s.name.c_str());
   f.pss_idle = pss_mib(app.pid);
+  f.split_idle = private_by_process(app.pid);
   f.threads = threads_of(app.pid);
   const auto panel = find_window(DefaultRootWindow(g_display), s.panel_title);
   if (!panel) {
@@ -472,6 +489,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     if (i == 0) {
       f.first = *o;
       f.pss_open = pss_mib(app.pid);
+      f.split_open = private_by_process(app.pid);
     } else {
       f.mapped.push_back(o->mapped);
       f.new_text.push_back(previous ? o->new_text : -1);
@@ -484,6 +502,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     if (i == 0) {
       std::this_thread::sleep_for(5s);
       f.pss_closed = pss_mib(app.pid);
+      f.split_closed = private_by_process(app.pid);
     }
   }
   std::this_thread::sleep_for(2s);
@@ -593,6 +612,18 @@ int main(int argc, char** argv) {
   std::printf("\nper opening, minimal new-text ms:");
   for (double v : m.new_text) std::printf(" %s", fmt(v).c_str());
   std::printf("\n");
+  for (const auto* f : {&l, &m}) {
+    std::printf("private MiB by process, %s, idle / opened / 5 s closed:", f == &l ? "lexorin" : "minimal");
+    for (const auto& [name, idle] : f->split_idle) {
+      const auto value = [&](const std::map<std::string, double>& split) {
+        const auto it = split.find(name);
+        return it == split.end() ? std::string("-") : fmt(it->second);
+      };
+      std::printf("  %s %s / %s / %s", name.c_str(), fmt(idle).c_str(), value(f->split_open).c_str(),
+                  value(f->split_closed).c_str());
+    }
+    std::printf("\n");
+  }
   fs::remove_all(dir);
   XCloseDisplay(g_display);
   return l.failed + m.failed == 0 ? 0 : 1;

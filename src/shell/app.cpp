@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shell/core.hpp"
+#include "shell/webview/frame_transport.hpp"
 
 namespace lexorin::shell {
 
@@ -157,6 +158,7 @@ Builder& Builder::on_window_event(WindowEventListener listener) {
 
 std::expected<int, std::string> Builder::run(Context context) {
   const auto& core = handle_.core();
+  webview::choose_frame_transport();
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
   core->context = std::move(context);
   attach_main_thread();

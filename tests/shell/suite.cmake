@@ -40,3 +40,9 @@ add_test(NAME shell.store_at_exit
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/store_at_exit.sh
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.store_at_exit PROPERTIES LABELS "shell;desktop" TIMEOUT 240 FAIL_REGULAR_EXPRESSION "FAIL")
+
+# The shipped executable at rest: its thread count, and no GL driver where GL is software-only.
+add_test(NAME shell.lexorin_light
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_light.sh
+                 $<TARGET_FILE:lexorin>)
+set_tests_properties(shell.lexorin_light PROPERTIES LABELS "shell;desktop" TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")

@@ -17,3 +17,9 @@ set_tests_properties(ui.browser PROPERTIES
 # The lint (ESLint with the rules of hooks): any warning fails it.
 add_test(NAME ui.lint COMMAND npm run --silent lint WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui)
 set_tests_properties(ui.lint PROPERTIES LABELS ui TIMEOUT 300)
+
+# The fonts that the build cut still draw every character and icon name they must.
+add_test(NAME ui.font_coverage
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/font_coverage.py ${CMAKE_SOURCE_DIR}/ui/dist/assets
+                 ${CMAKE_SOURCE_DIR}/ui/node_modules)
+set_tests_properties(ui.font_coverage PROPERTIES LABELS ui TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")

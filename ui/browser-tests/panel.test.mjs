@@ -104,6 +104,32 @@ test("the panel renders with its fonts and icons, all from the page's origin", a
   await page.close();
 });
 
+test("icons the service may name, not only the page's own, draw as one glyph each", async () => {
+  const { page } = await openPanelPage("light");
+  await showSelection(page, "Icons");
+  const names = [
+    "home_storage", "cloud_off", "identity_platform", "format_line_spacing", "progress_activity",
+    "auto_fix_high", "translate", "spellcheck", "summarize", "short_text", "edit_note",
+    "format_quote", "psychology", "10k", "3d_rotation", "zoom_out_map",
+  ];
+  const sizes = await page.evaluate(async (all) => {
+    await document.fonts.load("400 18px 'Material Symbols Outlined'");
+    return all.map((name) => {
+      const icon = document.createElement("span");
+      icon.className = "material-symbols-outlined";
+      icon.textContent = name;
+      document.body.append(icon);
+      const box = icon.getBoundingClientRect();
+      icon.remove();
+      return { name, width: box.width, height: box.height };
+    });
+  }, names);
+  for (const size of sizes) {
+    assert.ok(Math.abs(size.width - 18) < 1 && Math.abs(size.height - 18) < 1, JSON.stringify(size));
+  }
+  await page.close();
+});
+
 test("light and dark: the surface follows the appearance and looks like its reference pictures", async () => {
   const { page } = await openPanelPage("light");
   await showSelection(page, "The quick brown fox jumps over the lazy dog.\n".repeat(12));
