@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/http.hpp"
-#include "auth/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace lexorin::auth {
 
@@ -51,7 +51,7 @@ std::string log_line_text(std::string_view text) {
     if (byte >= 0x80) {
       const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
       const std::string_view sequence = text.substr(at, length);
-      if (sequence.size() == length && utf8::is_valid(sequence)) {
+      if (sequence.size() == length && text::is_valid_utf8(sequence)) {
         if (byte == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0) {
           out += "\\u00";  // a C1 control: some terminals act on it
           out += kHex[static_cast<unsigned char>(sequence[1]) >> 4];
