@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/http.hpp"
+#include "auth/token_response.hpp"
 #include "runtime/strand.hpp"
 
 namespace lexorin::auth {
@@ -29,30 +30,23 @@ runtime::Task<void> write_and_shut(tcp::socket& connection, std::string data) {
 Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response) {
   if (!response)
     return {"Token exchange request failed", std::unexpected("Token exchange failed: " + response.error())};
-  // A body that broke off reads as the empty text for an error, and as unparsable otherwise.
-  if (!response->ok())
-    return {"Token exchange returned an error",
-            std::unexpected("Token exchange error: " + (response->body_error ? "" : response->body))};
-  if (response->body_error)
-    return {"Failed to parse token response",
-            std::unexpected("Failed to parse token response: " + *response->body_error)};
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(response->body);
-  } catch (const nlohmann::json::exception& e) {
-    return {"Failed to parse token response",
-            std::unexpected(std::string("Failed to parse token response: response body is not JSON: ") +
-                            e.what())};
+  auto judged = judge_token_response(response->status, response->body, response->body_error);
+  if (judged) return {"", std::move(*judged)};
+  const TokenResponseFault& fault = judged.error();
+  switch (fault.kind) {
+    case TokenResponseFault::Kind::kStatus:
+      return {"Token exchange returned an error", std::unexpected("Token exchange error: " + fault.detail)};
+    case TokenResponseFault::Kind::kBodyCut:
+      return {"Failed to parse token response",
+              std::unexpected("Failed to parse token response: " + fault.detail)};
+    case TokenResponseFault::Kind::kNotJson:
+      return {"Failed to parse token response",
+              std::unexpected("Failed to parse token response: response body is not JSON: " + fault.detail)};
+    case TokenResponseFault::Kind::kNoAccessToken:
+      break;
   }
-  if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string())
-    return {"No access token in response", std::unexpected("No access_token in response")};
-  TokenPair pair{json["access_token"].get<std::string>(), std::nullopt};
-  if (json.contains("refresh_token") && json["refresh_token"].is_string())
-    pair.refresh_token = json["refresh_token"].get<std::string>();
-  return {"", std::move(pair)};
+  return {"No access token in response", std::unexpected("No access_token in response")};
 }
-
-namespace {}  // namespace
 
 runtime::Task<void> send_error_page(tcp::socket& connection, std::string_view message) {
   std::string page = error_page_response(message);
