@@ -5,16 +5,13 @@
 #include <memory>
 
 #include "dravik/dravik.hpp"
+#include "handles/glib.hpp"
 #include "platform/selection_reader.hpp"
 #include "text/white_space.hpp"
 
 namespace lexorin::commands {
 
 namespace {
-
-struct GFreeDeleter {
-  void operator()(gchar* p) const { g_free(p); }
-};
 
 // Full Unicode lower-casing, the same under every locale: g_utf8_strdown follows the Turkic
 // rules under a Turkish or Azeri LC_CTYPE, where "I" becomes a dotless "ı".
@@ -48,7 +45,7 @@ bool is_blank(std::string_view text) {
 }
 
 std::string classify_capture_error(std::string_view message) {
-  std::unique_ptr<gchar, GFreeDeleter> valid(g_utf8_make_valid(message.data(), message.size()));
+  const handles::GCharPtr valid(g_utf8_make_valid(message.data(), message.size()));
   const std::string lower = lower_case(valid.get());
   const std::string_view m(lower);
   const auto has = [&](std::string_view s) { return m.find(s) != std::string_view::npos; };

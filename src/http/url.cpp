@@ -6,18 +6,14 @@
 #include <memory>
 #include <new>
 
+#include "handles/curl.hpp"
+
 namespace lexorin::http {
 
 namespace {
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct TextDeleter {
-  void operator()(char* text) const { curl_free(text); }
-};
-using Url = std::unique_ptr<CURLU, UrlDeleter>;
-using Text = std::unique_ptr<char, TextDeleter>;
+using Url = handles::CurlUrl;
+using Text = handles::CurlText;
 
 std::unexpected<std::string> parser_error(CURLUcode code) {
   return std::unexpected(std::string(curl_url_strerror(code)));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "handles/owned.hpp"
 #include "text/utf8.hpp"
 
 namespace lexorin::llm {
@@ -32,10 +33,6 @@ std::string charset_of(const std::string* content_type) {
   return {};
 }
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
 }  // namespace
 
 std::string body_text(std::string_view body, const std::string* content_type) {
@@ -45,7 +42,7 @@ std::string body_text(std::string_view body, const std::string* content_type) {
     return text::decode_lossy(body);
   const iconv_t opened = iconv_open("UTF-8", charset.c_str());
   if (opened == reinterpret_cast<iconv_t>(-1)) return text::decode_lossy(body);
-  const std::unique_ptr<void, IconvCloser> cd(opened);
+  const handles::Owned<void, iconv_close> cd(opened);
 
   std::string out;
   std::string buffer(4096, '\0');
