@@ -1,12 +1,11 @@
 // The application's configuration, built once before the shell runs.
-#include <openssl/evp.h>
-
 #include <span>
 #include <stdexcept>
 #include <string_view>
 
 #include "app/run.hpp"
 #include "config/app_config.hpp"
+#include "text/base64.hpp"
 
 namespace lexorin::generated {
 std::span<const std::uint8_t> capability_json();
@@ -21,14 +20,6 @@ namespace {
 // A malformed compiled-in value is a build fault; `run` reports it and ends the process.
 [[noreturn]] void fatal(const std::string& message) {
   throw std::runtime_error("invalid application configuration: " + message);
-}
-
-std::string base64(std::span<const std::uint8_t> bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
 }
 
 shell::WindowDefinition panel_window() {
@@ -68,7 +59,7 @@ shell::Context build_context(shell::AssetTable assets) {
   context.capability = std::move(*capability);
 
   context.assets = assets;
-  context.updater_pubkey = base64(generated::updater_pub());
+  context.updater_pubkey = text::base64_encode(generated::updater_pub());
   if (context.updater_pubkey.size() != 152)
     fatal("the updater public key is not a standard minisign key file");
   const auto icon = generated::icon_rgba_32();

@@ -3,25 +3,19 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <span>
 #include <stdexcept>
 
 #include "auth/login.hpp"
+#include "http/url.hpp"
+#include "text/base64.hpp"
 
 namespace lexorin::auth {
 
 namespace {
 
-std::string base64url(const unsigned char* data, std::size_t size) {
-  std::string out(4 * ((size + 2) / 3) + 1, '\0');
-  const int written =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-  out.resize(static_cast<std::size_t>(written));
-  while (!out.empty() && out.back() == '=') out.pop_back();
-  for (char& c : out) {
-    if (c == '+') c = '-';
-    if (c == '/') c = '_';
-  }
-  return out;
+std::string base64url(std::span<const unsigned char> bytes) {
+  return text::base64_encode(bytes, text::Base64::kUrlUnpadded);
 }
 
 template <std::size_t N>
@@ -41,35 +35,17 @@ Pkce pkce_from_verifier(std::string verifier) {
   if (EVP_Digest(verifier.data(), verifier.size(), digest, &length, EVP_sha256(), nullptr) != 1 ||
       length != 32)
     throw std::runtime_error("SHA-256 of the PKCE verifier failed");
-  return Pkce{std::move(verifier), base64url(digest, length)};
+  return Pkce{std::move(verifier), base64url(std::span(digest, length))};
 }
 
 Pkce generate_pkce() {
   const auto bytes = random_bytes<32>();
-  return pkce_from_verifier(base64url(bytes.data(), bytes.size()));
+  return pkce_from_verifier(base64url(bytes));
 }
 
 std::string generate_state() {
   const auto bytes = random_bytes<16>();
-  return base64url(bytes.data(), bytes.size());
-}
-
-std::string percent_encode(std::string_view value) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size() * 3);
-  for (unsigned char c : value) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 0xF]);
-    }
-  }
-  return out;
+  return base64url(bytes);
 }
 
 std::string authorize_url(const Endpoints& endpoints, const std::string& state, const std::string& challenge,
@@ -77,17 +53,17 @@ std::string authorize_url(const Endpoints& endpoints, const std::string& state, 
   std::string url = endpoints.authorize_endpoint();
   url += "?response_type=code";
   url += "&client_id=" + endpoints.client_id;
-  url += "&redirect_uri=" + percent_encode(endpoints.redirect_uri());
-  url += "&scope=" + percent_encode(kScope);
+  url += "&redirect_uri=" + http::percent_encode(endpoints.redirect_uri());
+  url += "&scope=" + http::percent_encode(kScope);
   url += "&state=" + state;
   url += "&code_challenge=" + challenge;
   url += "&code_challenge_method=S256";
-  url += "&audience=" + percent_encode(endpoints.audience);
-  url += "&device_id=" + percent_encode(device.device_id);
-  url += "&os=" + percent_encode(device.os);
-  url += "&arch=" + percent_encode(device.arch);
-  url += "&app_version=" + percent_encode(device.app_version);
-  url += "&locale=" + percent_encode(device.locale);
+  url += "&audience=" + http::percent_encode(endpoints.audience);
+  url += "&device_id=" + http::percent_encode(device.device_id);
+  url += "&os=" + http::percent_encode(device.os);
+  url += "&arch=" + http::percent_encode(device.arch);
+  url += "&app_version=" + http::percent_encode(device.app_version);
+  url += "&locale=" + http::percent_encode(device.locale);
   return url;
 }
 

@@ -1,73 +1,31 @@
 // Parsing of the one request the browser sends to the loopback listener.
 #include <optional>
-#include <vector>
 
 #include "auth/login.hpp"
-#include "auth/utf8.hpp"
+#include "http/url.hpp"
+#include "text/utf8.hpp"
+#include "text/white_space.hpp"
 
 namespace lexorin::auth {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "%XY" becomes the byte; anything else, "+" included, stays as it is. Bytes
 // that are not UTF-8 make the whole value empty.
 std::string percent_decode(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '%' && i + 2 < value.size()) {
-      const int hi = hex_value(value[i + 1]);
-      const int lo = hex_value(value[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(value[i]);
-  }
-  return utf8::is_valid(out) ? out : std::string();
+  std::string out = http::percent_decode(value);
+  return text::is_valid_utf8(out) ? out : std::string();
 }
-
-std::vector<std::string_view> split_white_space(std::string_view line) {
-  std::vector<std::string_view> pieces;
-  std::size_t pos = 0, start = 0;
-  bool in_piece = false;
-  while (pos < line.size()) {
-    const std::size_t here = pos;
-    const char32_t c = utf8::next(line, pos);
-    if (utf8::is_white_space(c)) {
-      if (in_piece) pieces.push_back(line.substr(start, here - start));
-      in_piece = false;
-    } else if (!in_piece) {
-      start = here;
-      in_piece = true;
-    }
-  }
-  if (in_piece) pieces.push_back(line.substr(start));
-  return pieces;
-}
-
-}  // namespace
-
-namespace {
 
 // The request target: the second piece of the request line; none when there is no such piece.
 std::optional<std::string> request_target(std::string_view bytes) {
-  const std::string text = utf8::decode_lossy(bytes);
-  std::string_view line(text);
+  const std::string decoded = text::decode_lossy(bytes);
+  std::string_view line(decoded);
   if (const auto lf = line.find('\n'); lf != std::string_view::npos) {
     line = line.substr(0, lf);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   }
-  const auto pieces = split_white_space(line);
+  const auto pieces = text::split_white_space(line);
   if (pieces.size() < 2) return std::nullopt;
   return std::string(pieces[1]);
 }

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "handles/glib.hpp"
+
 namespace lexorin::auth {
 
 namespace {
@@ -15,34 +17,11 @@ namespace {
 // How long one keychain operation may take before it is cancelled.
 constexpr std::chrono::seconds kKeyringBound{5};
 
-template <class T>
-struct GObjectDeleter {
-  void operator()(T* object) const {
-    if (object) g_object_unref(object);
-  }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
-
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
-
-struct ListDeleter {
-  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-using ItemList = std::unique_ptr<GList, ListDeleter>;
-
-struct HashDeleter {
-  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-using Attributes = std::unique_ptr<GHashTable, HashDeleter>;
-
-struct ValueDeleter {
-  void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-using ValuePtr = std::unique_ptr<SecretValue, ValueDeleter>;
+using handles::GObjectPtr;
+using ErrorPtr = handles::GErrorPtr;
+using ItemList = handles::GObjectListPtr;
+using Attributes = handles::GHashTablePtr;
+using ValuePtr = handles::Owned<SecretValue, secret_value_unref>;
 
 // Cancels the operation's GCancellable when the bound passes, so a keychain
 // daemon that does not answer never holds the caller for long.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/http.hpp"
+#include "auth/token_response.hpp"
 #include "runtime/strand.hpp"
 
 namespace lexorin::auth {
@@ -29,30 +30,23 @@ runtime::Task<void> write_and_shut(tcp::socket& connection, std::string data) {
 Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response) {
   if (!response)
     return {"Token exchange request failed", std::unexpected("Token exchange failed: " + response.error())};
-  // A body that broke off reads as the empty text for an error, and as unparsable otherwise.
-  if (!response->ok())
-    return {"Token exchange returned an error",
-            std::unexpected("Token exchange error: " + (response->body_error ? "" : response->body))};
-  if (response->body_error)
-    return {"Failed to parse token response",
-            std::unexpected("Failed to parse token response: " + *response->body_error)};
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(response->body);
-  } catch (const nlohmann::json::exception& e) {
-    return {"Failed to parse token response",
-            std::unexpected(std::string("Failed to parse token response: response body is not JSON: ") +
-                            e.what())};
+  auto judged = judge_token_response(response->status, response->body, response->body_error);
+  if (judged) return {"", std::move(*judged)};
+  const TokenResponseFault& fault = judged.error();
+  switch (fault.kind) {
+    case TokenResponseFault::Kind::kStatus:
+      return {"Token exchange returned an error", std::unexpected("Token exchange error: " + fault.detail)};
+    case TokenResponseFault::Kind::kBodyCut:
+      return {"Failed to parse token response",
+              std::unexpected("Failed to parse token response: " + fault.detail)};
+    case TokenResponseFault::Kind::kNotJson:
+      return {"Failed to parse token response",
+              std::unexpected("Failed to parse token response: response body is not JSON: " + fault.detail)};
+    case TokenResponseFault::Kind::kNoAccessToken:
+      break;
   }
-  if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string())
-    return {"No access token in response", std::unexpected("No access_token in response")};
-  TokenPair pair{json["access_token"].get<std::string>(), std::nullopt};
-  if (json.contains("refresh_token") && json["refresh_token"].is_string())
-    pair.refresh_token = json["refresh_token"].get<std::string>();
-  return {"", std::move(pair)};
+  return {"No access token in response", std::unexpected("No access_token in response")};
 }
-
-namespace {}  // namespace
 
 runtime::Task<void> send_error_page(tcp::socket& connection, std::string_view message) {
   std::string page = error_page_response(message);
@@ -180,17 +174,8 @@ runtime::Task<std::optional<CallbackParams>> screen(tcp::socket& connection, std
   co_return std::move(*params);
 }
 
-runtime::Task<LoginResult> attempt(CancelReceiver cancel, Opener opener, Provider provider,
-                                   ListenerClosed listener_closed) {
-  ClosedSignal closed_signal{std::move(listener_closed)};
-  const Pkce pkce = generate_pkce();
-  const std::string state = generate_state();
-  const DeviceInfo device = device_info();
-  const std::string url = authorize_url(provider.endpoints, state, pkce.challenge, device);
-
-  if (cancel.has_changed()) co_return std::unexpected(kLoginCancelled);
-
-  auto executor = co_await asio::this_coro::executor;
+// The loopback listener on the fixed callback port.
+std::expected<tcp::acceptor, std::string> open_listener(const asio::any_io_executor& executor) {
   tcp::acceptor listener(executor);
   const tcp::endpoint address(asio::ip::make_address_v4("127.0.0.1"), kCallbackPort);
   asio::error_code ec;
@@ -200,19 +185,21 @@ runtime::Task<LoginResult> attempt(CancelReceiver cancel, Opener opener, Provide
   if (!ec) listener.set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) listener.bind(address, ec);
   if (!ec) listener.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) co_return std::unexpected("Failed to bind callback listener: " + ec.message());
+  if (ec) return std::unexpected("Failed to bind callback listener: " + ec.message());
+  return listener;
+}
 
-  if (auto opened = opener(url); !opened)
-    co_return std::unexpected("Failed to open browser: " + opened.error());
-
-  // Connections are taken one at a time until one carries this attempt's state, the
-  // time limit passes or the cancel comes.
+// Takes connections one at a time until one carries this attempt's state (left open in
+// `connection` for the answer), the time limit passes or the cancel comes.
+runtime::Task<std::expected<CallbackParams, std::string>> wait_for_callback(tcp::acceptor& listener,
+                                                                            tcp::socket& connection,
+                                                                            CancelReceiver& cancel,
+                                                                            const std::string& state) {
   const auto deadline = std::chrono::steady_clock::now() + kCallbackWait;
   const std::string timed_out = "Login timed out — no callback received within 2 minutes";
-  tcp::socket connection(executor);
-  CallbackParams params;
+  asio::error_code ignored;
   for (;;) {
-    connection.close(ec);
+    connection.close(ignored);
     const Accepted accepted = co_await accept_next(listener, connection, cancel, deadline);
     if (accepted.how == Waited::timed_out) co_return std::unexpected(timed_out);
     if (accepted.how == Waited::cancelled) co_return std::unexpected(kLoginCancelled);
@@ -223,14 +210,13 @@ runtime::Task<LoginResult> attempt(CancelReceiver cancel, Opener opener, Provide
     if (head.how == Waited::timed_out) co_return std::unexpected(timed_out);
     if (head.how == Waited::cancelled) co_return std::unexpected(kLoginCancelled);
     auto screened = co_await screen(connection, head.text, state);
-    if (screened) {
-      params = std::move(*screened);
-      break;
-    }
+    if (screened) co_return std::move(*screened);
   }
+}
 
-  listener.close(ec);
-  closed_signal.fire();
+// Turns the callback into the token pair through the code exchange, and answers the browser.
+runtime::Task<LoginResult> redeem(tcp::socket& connection, const CallbackParams& params,
+                                  const Provider& provider, const Pkce& pkce) {
   if (params.error) {
     std::string page = provider_error_response();
     co_await write_and_shut(connection, std::move(page));
@@ -258,6 +244,33 @@ runtime::Task<LoginResult> attempt(CancelReceiver cancel, Opener opener, Provide
   std::string success = success_response(provider.endpoints);
   co_await write_and_shut(connection, std::move(success));
   co_return std::move(*exchange.result);
+}
+
+runtime::Task<LoginResult> attempt(CancelReceiver cancel, Opener opener, Provider provider,
+                                   ListenerClosed listener_closed) {
+  ClosedSignal closed_signal{std::move(listener_closed)};
+  const Pkce pkce = generate_pkce();
+  const std::string state = generate_state();
+  const DeviceInfo device = device_info();
+  const std::string url = authorize_url(provider.endpoints, state, pkce.challenge, device);
+
+  if (cancel.has_changed()) co_return std::unexpected(kLoginCancelled);
+
+  auto executor = co_await asio::this_coro::executor;
+  auto listener = open_listener(executor);
+  if (!listener) co_return std::unexpected(listener.error());
+
+  if (auto opened = opener(url); !opened)
+    co_return std::unexpected("Failed to open browser: " + opened.error());
+
+  tcp::socket connection(executor);
+  const auto params = co_await wait_for_callback(*listener, connection, cancel, state);
+  if (!params) co_return std::unexpected(params.error());
+
+  asio::error_code ignored;
+  listener->close(ignored);
+  closed_signal.fire();
+  co_return co_await redeem(connection, *params, provider, pkce);
 }
 
 }  // namespace

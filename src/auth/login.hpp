@@ -41,7 +41,6 @@ Pkce generate_pkce();
 Pkce pkce_from_verifier(std::string verifier);
 std::string generate_state();
 
-std::string percent_encode(std::string_view value);
 std::string authorize_url(const Endpoints& endpoints, const std::string& state, const std::string& challenge,
                           const DeviceInfo& device);
 

@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/http.hpp"
-#include "auth/utf8.hpp"
+#include "auth/token_response.hpp"
+#include "text/utf8.hpp"
 
 namespace lexorin::auth {
 
@@ -23,23 +24,20 @@ std::string refresh_request_body(const Endpoints& endpoints, const DeviceInfo& d
 
 std::expected<TokenPair, std::string> refresh_response_to_pair(long status, const std::string& body,
                                                                const std::optional<std::string>& body_error) {
-  // A body that broke off reads as the empty text here, and as unparsable below.
-  if (status < 200 || status > 299)
-    return std::unexpected("Token refresh error: " + (body_error ? "" : body));
-  if (body_error) return std::unexpected("Failed to parse refresh response: " + *body_error);
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(std::string("Failed to parse refresh response: response body is not JSON: ") +
-                           e.what());
+  auto judged = judge_token_response(status, body, body_error);
+  if (judged) return std::move(*judged);
+  const TokenResponseFault& fault = judged.error();
+  switch (fault.kind) {
+    case TokenResponseFault::Kind::kStatus:
+      return std::unexpected("Token refresh error: " + fault.detail);
+    case TokenResponseFault::Kind::kBodyCut:
+      return std::unexpected("Failed to parse refresh response: " + fault.detail);
+    case TokenResponseFault::Kind::kNotJson:
+      return std::unexpected("Failed to parse refresh response: response body is not JSON: " + fault.detail);
+    case TokenResponseFault::Kind::kNoAccessToken:
+      break;
   }
-  if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string())
-    return std::unexpected("No access_token in refresh response");
-  TokenPair pair{json["access_token"].get<std::string>(), std::nullopt};
-  if (json.contains("refresh_token") && json["refresh_token"].is_string())
-    pair.refresh_token = json["refresh_token"].get<std::string>();
-  return pair;
+  return std::unexpected("No access_token in refresh response");
 }
 
 std::string log_line_text(std::string_view text) {
@@ -51,7 +49,7 @@ std::string log_line_text(std::string_view text) {
     if (byte >= 0x80) {
       const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
       const std::string_view sequence = text.substr(at, length);
-      if (sequence.size() == length && utf8::is_valid(sequence)) {
+      if (sequence.size() == length && text::is_valid_utf8(sequence)) {
         if (byte == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0) {
           out += "\\u00";  // a C1 control: some terminals act on it
           out += kHex[static_cast<unsigned char>(sequence[1]) >> 4];

@@ -5,21 +5,13 @@
 #include <memory>
 
 #include "dravik/dravik.hpp"
+#include "handles/glib.hpp"
 #include "platform/selection_reader.hpp"
+#include "text/white_space.hpp"
 
 namespace lexorin::commands {
 
 namespace {
-
-bool is_white_space(gunichar c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-struct GFreeDeleter {
-  void operator()(gchar* p) const { g_free(p); }
-};
 
 // Full Unicode lower-casing, the same under every locale: g_utf8_strdown follows the Turkic
 // rules under a Turkish or Azeri LC_CTYPE, where "I" becomes a dotless "ı".
@@ -48,19 +40,12 @@ SelectionContext failed(std::string capture_error) {
 }  // namespace
 
 bool is_blank(std::string_view text) {
-  // Texts here are UTF-8; an invalid sequence is not white space, so such a text is not blank.
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const gunichar c = g_utf8_get_char_validated(p, end - p);
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !is_white_space(c)) return false;
-    p = g_utf8_next_char(p);
-  }
-  return true;
+  // An invalid sequence is not white space, so such a text is not blank.
+  return text::trim_white_space(text).empty();
 }
 
 std::string classify_capture_error(std::string_view message) {
-  std::unique_ptr<gchar, GFreeDeleter> valid(g_utf8_make_valid(message.data(), message.size()));
+  const handles::GCharPtr valid(g_utf8_make_valid(message.data(), message.size()));
   const std::string lower = lower_case(valid.get());
   const std::string_view m(lower);
   const auto has = [&](std::string_view s) { return m.find(s) != std::string_view::npos; };

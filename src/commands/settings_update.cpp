@@ -1,42 +1,13 @@
 #include "commands/settings_update.hpp"
 
-#include <glib.h>
-
-#include "auth/utf8.hpp"
 #include "shell/global_shortcut.hpp"
+#include "text/white_space.hpp"
 
 namespace lexorin::commands {
 
 namespace {
 
 using Json = shell::Json;
-
-// One code point of `text` at `pos`, or none when the bytes there are not UTF-8.
-std::optional<char32_t> code_point(std::string_view text, std::size_t pos, std::size_t& length) {
-  const gunichar c = g_utf8_get_char_validated(text.data() + pos, static_cast<gssize>(text.size() - pos));
-  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return std::nullopt;
-  length = static_cast<std::size_t>(g_utf8_next_char(text.data() + pos) - (text.data() + pos));
-  return static_cast<char32_t>(c);
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t length = 0;
-  while (begin < text.size()) {
-    const auto c = code_point(text, begin, length);
-    if (!c || !auth::utf8::is_white_space(*c)) break;
-    begin += length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const auto c = code_point(text.substr(0, end), start, length);
-    if (!c || start + length != end || !auth::utf8::is_white_space(*c)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
 
 shell::CommandResult failure(std::string text) { return std::unexpected(std::move(text)); }
 
@@ -112,7 +83,7 @@ SettingsChangeDeps deps_of(const shell::AppHandle& app) {
 }  // namespace
 
 std::string clean_api_host(std::string_view text) {
-  std::string_view host = trim_white_space(text);
+  std::string_view host = text::trim_white_space(text);
   while (host.ends_with('/')) host.remove_suffix(1);
   return std::string(host);
 }

@@ -13,10 +13,7 @@ namespace lexorin::http {
 
 namespace {
 
-struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-using Multi = std::unique_ptr<CURLM, MultiDeleter>;
+using Multi = handles::CurlMulti;
 
 std::string describe_bound(std::chrono::milliseconds bound) {
   if (bound.count() % 1000 == 0) return std::to_string(bound.count() / 1000) + " s";

@@ -7,16 +7,14 @@
 #include <limits>
 #include <mutex>
 
+#include "handles/curl.hpp"
 #include "http/easy.hpp"
 
 namespace lexorin::http {
 
 namespace {
 
-struct ShareDeleter {
-  void operator()(CURLSH* share) const { curl_share_cleanup(share); }
-};
-using Share = std::unique_ptr<CURLSH, ShareDeleter>;
+using Share = handles::CurlShare;
 
 std::expected<void, std::string> global_init() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -93,11 +91,7 @@ std::optional<std::string> escape_path_segment(std::string_view value) {
   if (value == "..") return "%2E%2E";
   if (value.empty()) return std::string();
   if (value.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
-  struct Freer {
-    void operator()(char* p) const { curl_free(p); }
-  };
-  const std::unique_ptr<char, Freer> escaped(
-      curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size())));
+  const handles::CurlText escaped(curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size())));
   if (!escaped) return std::nullopt;
   return std::string(escaped.get());
 }

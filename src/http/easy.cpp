@@ -10,10 +10,7 @@ namespace lexorin::http::detail {
 
 namespace {
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using Url = std::unique_ptr<CURLU, UrlDeleter>;
+using Url = handles::CurlUrl;
 
 // True for 127.0.0.0/8, ::1 and "localhost": traffic that never leaves this computer.
 bool is_loopback_host(std::string host) {
@@ -52,50 +49,38 @@ std::optional<std::string> refusal_of(const std::string& url) {
   return std::nullopt;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
+// The latest answer's status and headers (no 1xx, no trailers), as libcurl parsed them.
+Head head_of(CURL* easy) {
+  Head head;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &head.status);
+  curl_header* previous = nullptr;
+  while (curl_header* header = curl_easy_nextheader(easy, CURLH_HEADER, -1, previous)) {
+    head.headers.push_back(Header{header->name, header->value});
+    previous = header;
+  }
+  return head;
+}
+
+bool is_blank_line(std::string_view line) {
+  return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   ++t->activity;
-  const std::string_view line(data, n);
-  if (line.starts_with("HTTP/")) {
-    // A new status line: an interim answer or the final one; start afresh.
-    t->head = Head{};
-    const auto space = line.find(' ');
-    if (space != std::string_view::npos && space + 4 <= line.size()) {
-      long status = 0;
-      for (size_t i = space + 1; i < space + 4; ++i) {
-        const char c = line[i];
-        if (c < '0' || c > '9') return 0;
-        status = status * 10 + (c - '0');
-      }
-      t->head.status = status;
-    }
+  // Only the empty line that ends a head matters here: libcurl has read the lines before it.
+  if (!is_blank_line(std::string_view(data, n))) return n;
+  t->head = head_of(t->easy.get());
+  if (t->head.status >= 100 && t->head.status < 200) return n;  // interim answer
+  const long s = t->head.status;
+  if (t->following && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && t->head.first("Location"))
     return n;
+  t->head_done = true;
+  if ((*t->on_head)(t->head) == Flow::kStop) {
+    t->stopped = true;
+    return 0;
   }
-  if (trim_blanks(line).empty()) {
-    if (t->head.status >= 100 && t->head.status < 200) return n;  // interim answer
-    const long s = t->head.status;
-    if (t->following && (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) &&
-        t->head.first("Location"))
-      return n;
-    t->head_done = true;
-    if ((*t->on_head)(t->head) == Flow::kStop) {
-      t->stopped = true;
-      return 0;
-    }
-    return n;
-  }
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return n;
-  t->head.headers.push_back(Header{std::string(trim_blanks(line.substr(0, colon))),
-                                   std::string(trim_blanks(line.substr(colon + 1)))});
   return n;
 }
 

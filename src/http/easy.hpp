@@ -10,18 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "handles/curl.hpp"
 #include "http/client.hpp"
 
 namespace lexorin::http::detail {
 
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Easy = std::unique_ptr<CURL, EasyDeleter>;
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+using Easy = handles::CurlEasy;
+using Slist = handles::CurlSlist;
 
 // One transfer's working state, reached from curl's callbacks. It must not
 // move while the transfer runs.

@@ -2,20 +2,18 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
+
+#include "handles/curl.hpp"
 
 namespace lexorin::http {
 
 namespace {
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct TextDeleter {
-  void operator()(char* text) const { curl_free(text); }
-};
-using Url = std::unique_ptr<CURLU, UrlDeleter>;
-using Text = std::unique_ptr<char, TextDeleter>;
+using Url = handles::CurlUrl;
+using Text = handles::CurlText;
 
 std::unexpected<std::string> parser_error(CURLUcode code) {
   return std::unexpected(std::string(curl_url_strerror(code)));
@@ -29,7 +27,39 @@ std::expected<std::string, std::string> part(CURLU* url, CURLUPart which) {
   return std::string(text.get());
 }
 
+// libcurl's escape functions take an int length; longer texts are taken in pieces.
+constexpr std::size_t kPiece = 1 << 20;
+
 }  // namespace
+
+std::string percent_encode(std::string_view value) {
+  std::string out;
+  for (std::size_t at = 0; at < value.size(); at += kPiece) {
+    const std::string_view piece = value.substr(at, kPiece);
+    const Text escaped(curl_easy_escape(nullptr, piece.data(), static_cast<int>(piece.size())));
+    if (!escaped) throw std::bad_alloc();
+    out += escaped.get();
+  }
+  return out;
+}
+
+std::string percent_decode(std::string_view value) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    // A piece never ends inside an escape: it stops before a "%" in its last two bytes.
+    std::size_t length = std::min(kPiece, value.size() - at);
+    if (at + length < value.size())
+      if (const auto percent = value.substr(at + length - 2, 2).find('%'); percent != std::string_view::npos)
+        length -= 2 - percent;
+    int decoded = 0;
+    const Text unescaped(curl_easy_unescape(nullptr, value.data() + at, static_cast<int>(length), &decoded));
+    if (!unescaped) throw std::bad_alloc();
+    out.append(unescaped.get(), static_cast<std::size_t>(decoded));
+    at += length;
+  }
+  return out;
+}
 
 std::expected<UrlParts, std::string> parse_absolute_url(std::string_view url) {
   const Url parsed(curl_url());

@@ -20,4 +20,9 @@ std::expected<UrlParts, std::string> parse_absolute_url(std::string_view url);
 // against the absolute `base`.
 std::expected<std::string, std::string> resolve_url(std::string_view base, std::string_view reference);
 
+// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as "%XY", upper case.
+std::string percent_encode(std::string_view value);
+// Each "%XY" with two hex digits as its byte; anything else, "+" included, as it is.
+std::string percent_decode(std::string_view value);
+
 }  // namespace lexorin::http

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "llm/sse_lines.hpp"
+#include "handles/owned.hpp"
+#include "text/utf8.hpp"
 
 namespace lexorin::llm {
 
@@ -32,27 +33,16 @@ std::string charset_of(const std::string* content_type) {
   return {};
 }
 
-std::string utf8_lossy(std::string_view body) {
-  Utf8Decoder decoder;
-  std::string text = decoder.decode(body);
-  text.append(decoder.finish());
-  return text;
-}
-
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
 }  // namespace
 
 std::string body_text(std::string_view body, const std::string* content_type) {
   const std::string charset = charset_of(content_type);
   if (charset.empty() || strcasecmp(charset.c_str(), "utf-8") == 0 ||
       strcasecmp(charset.c_str(), "utf8") == 0)
-    return utf8_lossy(body);
+    return text::decode_lossy(body);
   const iconv_t opened = iconv_open("UTF-8", charset.c_str());
-  if (opened == reinterpret_cast<iconv_t>(-1)) return utf8_lossy(body);
-  const std::unique_ptr<void, IconvCloser> cd(opened);
+  if (opened == reinterpret_cast<iconv_t>(-1)) return text::decode_lossy(body);
+  const handles::Owned<void, iconv_close> cd(opened);
 
   std::string out;
   std::string buffer(4096, '\0');
@@ -73,7 +63,7 @@ std::string body_text(std::string_view body, const std::string* content_type) {
   }
   // glibc takes spellings such as "utf8", "UTF-8//TRANSLIT" or "ISO-10646/UTF8/"
   // for UTF-8 and then passes bytes beyond U+10FFFF through: check what came out.
-  return utf8_lossy(out);
+  return text::decode_lossy(out);
 }
 
 void cut_utf8(std::string& text, std::size_t max) {

@@ -8,25 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.hpp"
+
 namespace lexorin::llm {
-
-// Decodes UTF-8 piece by piece: a character split between pieces is completed
-// by the next piece; bytes that are not UTF-8 become U+FFFD.
-class Utf8Decoder {
- public:
-  std::string decode(std::string_view piece);
-  // The end of the input: an unfinished character becomes U+FFFD.
-  std::string finish();
-
- private:
-  std::string pending_;  // the started character's bytes
-  int needed_ = 0;
-  unsigned char lower_ = 0x80;
-  unsigned char upper_ = 0xBF;
-};
-
-// Removes Unicode White_Space at both ends.
-std::string_view trim_white_space(std::string_view text);
 
 // The string at choices[0].delta.content of one data line's JSON, when it is
 // a non-empty string.
@@ -55,7 +39,7 @@ class SseLineSplitter {
 
  private:
   std::size_t max_line_;
-  Utf8Decoder decoder_;
+  text::Utf8Decoder decoder_;
   std::string buffer_;
 };
 

@@ -65,49 +65,20 @@ Task<void> sleep_for(std::chrono::milliseconds ms);
 //   auto job = [owned] {...};  co_await rt.spawn_blocking(std::move(job));
 // GCC 12 destroys such temporaries twice (we build with clang, but the sources
 // stay correct under either compiler).
+namespace detail {
+
+// `f` is a parameter, so it lives in the coroutine's frame: no lambda capture outlives its closure.
+template <class F>
+Task<std::invoke_result_t<F&>> call(F f) {
+  co_return f();
+}
+
+}  // namespace detail
+
 template <class Fn>
 auto run_on(asio::any_io_executor pool, Fn&& callable) -> Task<std::invoke_result_t<std::decay_t<Fn>&>> {
   using F = std::decay_t<Fn>;
-  using R = std::invoke_result_t<F&>;
-  F f(std::forward<Fn>(callable));
-  if constexpr (std::is_void_v<R>) {
-    return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
-        [pool](auto handler, F fn) {
-          asio::post(pool, [fn = std::move(fn), handler = std::move(handler)]() mutable {
-            std::exception_ptr error;
-            try {
-              fn();
-            } catch (...) {
-              error = std::current_exception();
-            }
-            auto executor = asio::get_associated_executor(handler);
-            asio::dispatch(executor, [handler = std::move(handler), error]() mutable { handler(error); });
-          });
-        },
-        asio::use_awaitable, std::move(f));
-  } else {
-    return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
-        [pool](auto handler, F fn) {
-          asio::post(pool, [fn = std::move(fn), handler = std::move(handler)]() mutable {
-            std::exception_ptr error;
-            std::optional<R> value;
-            try {
-              value.emplace(fn());
-            } catch (...) {
-              error = std::current_exception();
-            }
-            auto executor = asio::get_associated_executor(handler);
-            asio::dispatch(executor,
-                           [handler = std::move(handler), error, value = std::move(value)]() mutable {
-                             if (error)
-                               handler(error, R{});
-                             else
-                               handler(error, std::move(*value));
-                           });
-          });
-        },
-        asio::use_awaitable, std::move(f));
-  }
+  return asio::co_spawn(pool, detail::call(F(std::forward<Fn>(callable))), asio::use_awaitable);
 }
 
 template <class Fn>

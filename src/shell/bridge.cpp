@@ -1,5 +1,6 @@
 // The page bridge: `window.__LEXORIN__` in every page, and the handler that
 // turns its messages into command calls and shell operations.
+#include "handles/glib.hpp"
 #include "shell/core.hpp"
 #include "shell/page_message.hpp"
 
@@ -16,16 +17,11 @@ struct BridgeData {
 
 // A pending reply to the page. Touched, and released, only on the main thread.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  handles::Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
+  handles::GObjectPtr<JSCContext> context;
   void send(const std::string& text) {
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+    const handles::GObjectPtr<JSCValue> value(jsc_value_new_string(context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 };
 
@@ -39,9 +35,10 @@ std::string reply_text(const CommandResult& result) {
 // ended nothing is sent, and the objects are left to the process's exit.
 Resolver make_resolver(std::shared_ptr<WindowHost> host, WebKitScriptMessageReply* reply,
                        JSCContext* context) {
-  auto* pending =
-      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
-  std::shared_ptr<PendingReply> owner(pending, [](PendingReply* p) {
+  auto pending = std::make_unique<PendingReply>();
+  pending->reply.reset(webkit_script_message_reply_ref(reply));
+  pending->context.reset(JSC_CONTEXT(g_object_ref(context)));
+  std::shared_ptr<PendingReply> owner(pending.release(), [](PendingReply* p) {
     run_on_main_thread([p] {
       if (on_main_thread()) delete p;
     });
@@ -63,9 +60,8 @@ void handle_message(const std::shared_ptr<AppCore>& core, const std::string& lab
     return resolver.reject("calls are accepted only from the application's own pages");
 
   if (!jsc_value_is_string(value)) return resolver.reject("invalid message: expected a JSON text");
-  char* raw = jsc_value_to_string(value);
-  const std::string text = raw != nullptr ? raw : "";
-  g_free(raw);
+  const handles::GCharPtr raw(jsc_value_to_string(value));
+  const std::string text = raw ? raw.get() : "";
   auto message = decode_page_message(text);
   if (!message) return resolver.reject(message.error());
 
@@ -81,8 +77,7 @@ void handle_message(const std::shared_ptr<AppCore>& core, const std::string& lab
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer raw) {
-  auto* data = static_cast<BridgeData*>(raw);
+                    BridgeData* data) {
   auto core = data->core.lock();
   if (!core || core->host->closed()) {
     webkit_script_message_reply_return_error_message(reply, "the application has exited");
@@ -91,8 +86,6 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   handle_message(core, data->label, value, make_resolver(core->host, reply, jsc_value_get_context(value)));
   return TRUE;
 }
-
-void free_bridge_data(gpointer data, GClosure*) { delete static_cast<BridgeData*>(data); }
 
 std::string channel_script(const std::string& label) {
   return "(function () {\n"
@@ -120,8 +113,8 @@ void install_bridge(const std::shared_ptr<AppCore>& core, NativeWindow& window) 
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr);
-  g_signal_connect_data(content, "script-message-with-reply-received::lexorin", G_CALLBACK(on_message),
-                        new BridgeData{core, window.label}, free_bridge_data, GConnectFlags(0));
+  handles::connect_signal(content, "script-message-with-reply-received::lexorin", on_message,
+                          std::make_unique<BridgeData>(core, window.label));
 }
 
 }  // namespace lexorin::shell

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "handles/glib.hpp"
 #include "shell/core.hpp"
 #include "shell/webview/page_load.hpp"
 #include "shell/webview/rendering.hpp"
@@ -17,26 +18,23 @@ struct SignalData {
   std::string label;
 };
 
-void free_signal_data(gpointer data, GClosure*) { delete static_cast<SignalData*>(data); }
-
 void notify(SignalData* data, WindowEventKind kind) {
   auto core = data->core.lock();
   if (!core || core->host->closed()) return;
   deliver_window_event(core, data->label, kind);
 }
 
-gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-  notify(static_cast<SignalData*>(data), WindowEventKind::Focused);
+gboolean on_focus_in(GtkWidget*, GdkEvent*, SignalData* data) {
+  notify(data, WindowEventKind::Focused);
   return FALSE;
 }
 
-gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-  notify(static_cast<SignalData*>(data), WindowEventKind::Blurred);
+gboolean on_focus_out(GtkWidget*, GdkEvent*, SignalData* data) {
+  notify(data, WindowEventKind::Blurred);
   return FALSE;
 }
 
-gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer raw) {
-  auto* data = static_cast<SignalData*>(raw);
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, SignalData* data) {
   auto core = data->core.lock();
   if (!core || core->host->closed()) return FALSE;
   NativeWindow* w = core->host->find(data->label);
@@ -54,20 +52,19 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer raw)
   return FALSE;
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  notify(static_cast<SignalData*>(data), WindowEventKind::CloseRequested);
+gboolean on_delete(GtkWidget*, GdkEvent*, SignalData* data) {
+  notify(data, WindowEventKind::CloseRequested);
   return FALSE;  // the window closes
 }
 
 // For windows that must outlive every close request (the panel).
-gboolean on_delete_hide(GtkWidget* widget, GdkEvent*, gpointer data) {
-  notify(static_cast<SignalData*>(data), WindowEventKind::CloseRequested);
+gboolean on_delete_hide(GtkWidget* widget, GdkEvent*, SignalData* data) {
+  notify(data, WindowEventKind::CloseRequested);
   gtk_widget_hide(widget);
   return TRUE;
 }
 
-void on_destroy(GtkWidget*, gpointer raw) {
-  auto* data = static_cast<SignalData*>(raw);
+void on_destroy(GtkWidget*, SignalData* data) {
   auto core = data->core.lock();
   if (!core) return;
   const bool closing = core->host->closed();
@@ -75,14 +72,11 @@ void on_destroy(GtkWidget*, gpointer raw) {
   if (!closing) deliver_window_event(core, data->label, WindowEventKind::Destroyed);
 }
 
-void on_scale(GObject*, GParamSpec*, gpointer data) {
-  notify(static_cast<SignalData*>(data), WindowEventKind::ScaleFactorChanged);
-}
+void on_scale(GObject*, GParamSpec*, SignalData* data) { notify(data, WindowEventKind::ScaleFactorChanged); }
 
 // A page that is gone never finishes its event script: its successor starts
 // with no events in flight and none held for the page it replaces.
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer raw) {
-  auto* data = static_cast<SignalData*>(raw);
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, SignalData* data) {
   auto core = data->core.lock();
   if (!core || !core->host) return;
   if (NativeWindow* window = core->host->find(data->label)) {
@@ -94,8 +88,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 template <class F>
 void connect(gpointer instance, const char* signal, F handler, const std::shared_ptr<AppCore>& core,
              const std::string& label) {
-  g_signal_connect_data(instance, signal, G_CALLBACK(handler), new SignalData{core, label}, free_signal_data,
-                        GConnectFlags(0));
+  handles::connect_signal(instance, signal, handler, std::make_unique<SignalData>(core, label));
 }
 
 std::string page_uri(const std::string& url) {
@@ -107,12 +100,11 @@ std::string page_uri(const std::string& url) {
 void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& rgba) {
   constexpr int kSide = 32;
   if (rgba.size() != static_cast<std::size_t>(kSide * kSide * 4)) return;
-  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kSide, kSide, kSide * 4);
-  g_bytes_unref(bytes);
-  if (pixbuf == nullptr) return;
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+  const handles::GBytesPtr bytes(g_bytes_new(rgba.data(), rgba.size()));
+  const handles::GObjectPtr<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, kSide, kSide, kSide * 4));
+  if (!pixbuf) return;
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "text/base64.hpp"
+
 namespace lexorin::shell {
 
 namespace {
@@ -20,15 +22,9 @@ bool sodium_ready() {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_view text, const char* what) {
-  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size())
-    return std::unexpected(std::string(what) + " is not valid base64");
-  out.resize(length);
-  return out;
+  auto bytes = text::base64_decode(text);
+  if (!bytes) return std::unexpected(std::string(what) + " is not valid base64");
+  return std::move(*bytes);
 }
 
 // The file's lines, without their line ends ("\n" or "\r\n").

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "handles/glib.hpp"
 #include "shell/app.hpp"
 #include "shell/tray_icons.hpp"
 
@@ -19,20 +20,8 @@ namespace lexorin::shell {
 
 namespace {
 
-struct GObjectDeleter {
-  void operator()(gpointer p) const {
-    if (p) g_object_unref(p);
-  }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
-
-struct GErrorDeleter {
-  void operator()(GError* e) const {
-    if (e) g_error_free(e);
-  }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+using handles::GErrorPtr;
+using handles::GObjectPtr;
 
 std::string message_of(GError* error, const char* fallback) {
   return error && error->message ? std::string(error->message) : std::string(fallback);
@@ -132,8 +121,7 @@ struct ActivateData {
   std::function<void(const std::string&)> handler;
 };
 
-void on_activate(GtkMenuItem*, gpointer data) {
-  auto* d = static_cast<ActivateData*>(data);
+void on_activate(GtkMenuItem*, ActivateData* d) {
   if (d->handler) d->handler(d->id);
 }
 
@@ -229,9 +217,8 @@ std::expected<std::vector<std::shared_ptr<TrayMenuItem>>, std::string> build_tra
         widget = gtk_separator_menu_item_new();
       } else {
         widget = gtk_menu_item_new_with_label(entry.text.c_str());
-        g_signal_connect_data(
-            widget, "activate", G_CALLBACK(on_activate), new ActivateData{entry.id, def.on_menu_event},
-            [](gpointer data, GClosure*) { delete static_cast<ActivateData*>(data); }, GConnectFlags(0));
+        handles::connect_signal(widget, "activate", on_activate,
+                                std::make_unique<ActivateData>(entry.id, def.on_menu_event));
         items.push_back(std::make_shared<TrayMenuItem>(entry.id, entry.text, core));
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(core->menu.get()), widget);

@@ -5,14 +5,13 @@
 
 #include <memory>
 
+#include "handles/owned.hpp"
+
 namespace lexorin::shell {
 
 namespace {
 
-struct ArchiveDeleter {
-  void operator()(archive* a) const { archive_read_free(a); }
-};
-using Archive = std::unique_ptr<archive, ArchiveDeleter>;
+using Archive = handles::Owned<archive, archive_read_free>;
 
 std::unexpected<std::string> refused(const std::string& why) {
   return std::unexpected("the package is not valid: " + why);

@@ -19,8 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "handles/x11.hpp"
 #include "shell/accelerator.hpp"
 #include "shell/core.hpp"
+#include "shell/fd.hpp"
 
 namespace lexorin::shell {
 
@@ -32,25 +34,8 @@ constexpr int kRepeatWindowMs = 40;
 constexpr std::uint16_t kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                         XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
 template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-struct ConnectionDeleter {
-  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
-};
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-};
+using XcbReply = handles::XcbPtr<T>;
 
 struct Combination {
   xcb_keycode_t keycode;
@@ -66,7 +51,7 @@ struct Registration {
 }  // namespace
 
 struct X11Hotkeys::Impl {
-  std::unique_ptr<xcb_connection_t, ConnectionDeleter> conn;
+  handles::XcbConnection conn;
   xcb_window_t root = 0;
   Fd wake{-1};
   Callback callback;
@@ -125,7 +110,7 @@ struct X11Hotkeys::Impl {
 
   void wake_thread() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wake.fd, &one, sizeof one);
+    [[maybe_unused]] auto n = ::write(wake.get(), &one, sizeof one);
   }
 
   std::expected<Combination, std::string> resolve(const std::string& text) {
@@ -238,14 +223,14 @@ struct X11Hotkeys::Impl {
   void loop() {
     const int xfd = xcb_get_file_descriptor(conn.get());
     while (true) {
-      pollfd fds[2] = {{xfd, POLLIN, 0}, {wake.fd, POLLIN, 0}};
+      pollfd fds[2] = {{xfd, POLLIN, 0}, {wake.get(), POLLIN, 0}};
       const int ready = ::poll(fds, 2, held_release ? kRepeatWindowMs : -1);
       if (ready < 0) continue;
       Pending events;
       if (ready == 0) flush_release(events);
       if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
-        [[maybe_unused]] auto n = ::read(wake.fd, &count, sizeof count);
+        [[maybe_unused]] auto n = ::read(wake.get(), &count, sizeof count);
         std::lock_guard lock(mutex);
         if (stopping) return;
       }
@@ -266,8 +251,8 @@ std::expected<std::unique_ptr<X11Hotkeys>, std::string> X11Hotkeys::open(Callbac
   for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
   if (!it.rem) return std::unexpected(std::string("Cannot find the X screen"));
   impl->root = it.data->root;
-  impl->wake.fd = ::eventfd(0, EFD_CLOEXEC);
-  if (impl->wake.fd < 0) return std::unexpected(std::string("Cannot create an event descriptor"));
+  impl->wake = Fd(::eventfd(0, EFD_CLOEXEC));
+  if (impl->wake.get() < 0) return std::unexpected(std::string("Cannot create an event descriptor"));
   impl->lock_free_mask = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | impl->num_lock_mask());
   impl->callback = std::move(callback);
   impl->thread = std::thread([raw = impl.get()] {

@@ -13,7 +13,7 @@ add_executable(capture_desktop_tests
 # The platform code and the shell's clipboard alone, with this program's own main loop
 # in place of the shell's: the capture runs on a test thread while the loop serves GTK.
 target_include_directories(capture_desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(capture_desktop_tests PRIVATE dravik GTest::gtest PkgConfig::GTK PkgConfig::X11
+target_link_libraries(capture_desktop_tests PRIVATE dravik lexorin_text GTest::gtest PkgConfig::GTK PkgConfig::X11
                       PkgConfig::ATSPI PkgConfig::GIO nlohmann_json::nlohmann_json Threads::Threads)
 add_dependencies(capture_desktop_tests lexorin-capture-target)
 add_test(NAME capture.desktop

@@ -3,9 +3,9 @@
 // the Content-Type, a line feed, then the body.
 #include <string>
 
-#include "auth/utf8.hpp"
 #include "fuzz_input.hpp"
 #include "llm/body_text.hpp"
+#include "text/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lexorin;
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto lf = input.find('\n');
   const std::string content_type(input.substr(0, lf));
   const auto body = lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1);
-  fuzz::require(auth::utf8::is_valid(llm::body_text(body, &content_type)), "the text is UTF-8");
-  fuzz::require(auth::utf8::is_valid(llm::body_text(body, nullptr)), "the text without a charset is UTF-8");
+  fuzz::require(text::is_valid_utf8(llm::body_text(body, &content_type)), "the text is UTF-8");
+  fuzz::require(text::is_valid_utf8(llm::body_text(body, nullptr)), "the text without a charset is UTF-8");
   return 0;
 }

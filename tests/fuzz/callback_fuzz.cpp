@@ -1,7 +1,7 @@
 // The loopback listener's request parsing: any bytes a local process may send.
 #include "auth/login.hpp"
-#include "auth/utf8.hpp"
 #include "fuzz_input.hpp"
+#include "text/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lexorin;
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(!params || path.has_value(), "a parsed callback has a request path");
   if (params) {
     for (const auto* value : {&params->code, &params->state, &params->error, &params->error_description})
-      fuzz::require(!*value || auth::utf8::is_valid(**value), "decoded values are UTF-8");
+      fuzz::require(!*value || text::is_valid_utf8(**value), "decoded values are UTF-8");
   }
   return 0;
 }

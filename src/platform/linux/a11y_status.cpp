@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "handles/glib.hpp"
+
 namespace lexorin::platform::a11y_status {
 
 namespace {
@@ -14,16 +16,10 @@ constexpr const char* kInterface = "org.a11y.Status";
 // The bus launcher answers within milliseconds; the bound only keeps a broken bus from stalling a caller.
 constexpr int kCallTimeoutMs = 2000;
 
-struct Unref {
-  void operator()(GDBusConnection* c) const { g_object_unref(c); }
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-  void operator()(GError* e) const { g_error_free(e); }
-};
-
-std::unique_ptr<GDBusConnection, Unref> session_bus() {
+handles::GObjectPtr<GDBusConnection> session_bus() {
   GError* raw = nullptr;
-  std::unique_ptr<GDBusConnection, Unref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  std::unique_ptr<GError, Unref> error(raw);
+  handles::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  handles::GErrorPtr error(raw);
   return bus;
 }
 
@@ -33,15 +29,15 @@ bool is_enabled() {
   auto bus = session_bus();
   if (!bus) return false;
   GError* raw = nullptr;
-  std::unique_ptr<GVariant, Unref> reply(
+  handles::GVariantPtr reply(
       g_dbus_connection_call_sync(bus.get(), kBusName, kPath, "org.freedesktop.DBus.Properties", "Get",
                                   g_variant_new("(ss)", kInterface, "IsEnabled"), G_VARIANT_TYPE("(v)"),
                                   G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw));
-  std::unique_ptr<GError, Unref> error(raw);
+  handles::GErrorPtr error(raw);
   if (!reply) return false;
   GVariant* boxed = nullptr;
   g_variant_get(reply.get(), "(v)", &boxed);
-  std::unique_ptr<GVariant, Unref> value(boxed);
+  handles::GVariantPtr value(boxed);
   return value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) &&
          g_variant_get_boolean(value.get());
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "handles/glib.hpp"
+
 namespace lexorin::platform::atspi {
 
 namespace {
@@ -14,18 +16,13 @@ constexpr const char* kRegistry = "org.a11y.atspi.Registry";
 constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 
-struct Unref {
-  void operator()(GDBusConnection* c) const { g_object_unref(c); }
-  void operator()(GError* e) const { g_error_free(e); }
-  void operator()(gchar* s) const { g_free(s); }
-};
 using Connection = std::shared_ptr<GDBusConnection>;
 
 std::optional<std::string> bus_address() {
   if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address) return address;
   GError* raw = nullptr;
-  std::unique_ptr<GDBusConnection, Unref> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  std::unique_ptr<GError, Unref> error(raw);
+  handles::GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  handles::GErrorPtr error(raw);
   if (!session) return std::nullopt;
   Variant reply(g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
                                             "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
@@ -47,7 +44,7 @@ Connection open_connection() {
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &raw);
-  std::unique_ptr<GError, Unref> error(raw);
+  handles::GErrorPtr error(raw);
   if (!connection) return nullptr;
   g_dbus_connection_set_exit_on_close(connection, FALSE);
   return Connection(connection, g_object_unref);
@@ -79,7 +76,7 @@ Variant call(const ObjectRef& object, const char* interface, const char* method,
   Variant reply(g_dbus_connection_call_sync(bus.get(), object.bus_name.c_str(), object.path.c_str(),
                                             interface, method, args, reply_type,
                                             G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &raw));
-  std::unique_ptr<GError, Unref> error(raw);
+  handles::GErrorPtr error(raw);
   return reply;
 }
 

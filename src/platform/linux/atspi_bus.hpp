@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "handles/glib.hpp"
+
 namespace lexorin::platform::atspi {
 
 // One accessible object: its application's bus name and its object path.
@@ -18,12 +20,7 @@ struct ObjectRef {
   std::string path;
 };
 
-struct VariantUnref {
-  void operator()(GVariant* v) const {
-    if (v) g_variant_unref(v);
-  }
-};
-using Variant = std::unique_ptr<GVariant, VariantUnref>;
+using Variant = handles::GVariantPtr;
 
 // The registry's root, whose children are the applications.
 ObjectRef desktop();

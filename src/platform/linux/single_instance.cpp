@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "handles/glib.hpp"
+
 namespace lexorin::platform::single_instance {
 
 namespace {
@@ -14,12 +16,6 @@ constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
 // The bus daemon answers at once; the bound keeps a wedged bus from stalling the start.
 constexpr int kCallTimeoutMs = 2000;
-
-struct Unref {
-  void operator()(GDBusConnection* c) const { g_object_unref(c); }
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-  void operator()(GError* e) const { g_error_free(e); }
-};
 
 }  // namespace
 
@@ -35,11 +31,11 @@ SessionName& SessionName::operator=(SessionName&& other) noexcept {
 
 std::expected<SessionName, Refusal> claim(const std::string& identifier) {
   GError* raw = nullptr;
-  std::unique_ptr<GDBusConnection, Unref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  std::unique_ptr<GError, Unref> error(raw);
+  handles::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  handles::GErrorPtr error(raw);
   if (!bus) return std::unexpected(Refusal::kNoSessionBus);
   raw = nullptr;
-  std::unique_ptr<GVariant, Unref> reply(g_dbus_connection_call_sync(
+  handles::GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
       g_variant_new("(su)", identifier.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
       kCallTimeoutMs, nullptr, &raw));

@@ -8,18 +8,15 @@
 #include <mutex>
 #include <thread>
 
+#include "handles/glib.hpp"
+#include "handles/x11.hpp"
+
 namespace lexorin::platform::x11 {
 
 namespace {
 
 thread_local ErrorTrap* current_trap = nullptr;
 XErrorHandler previous_handler = nullptr;
-
-struct XFreeDeleter {
-  void operator()(void* p) const {
-    if (p) XFree(p);
-  }
-};
 
 // A window property as 32-bit items (longs on the client side).
 std::vector<unsigned long> cardinal_property(const Connection& x, ::Window window, const char* name,
@@ -31,7 +28,7 @@ std::vector<unsigned long> cardinal_property(const Connection& x, ::Window windo
   ErrorTrap trap(x.get());
   const int status = XGetWindowProperty(x.get(), window, x.atom(name), 0, 4096, False, type, &actual_type,
                                         &format, &count, &remaining, &raw);
-  std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+  const handles::XPtr<unsigned char> data(raw);
   if (trap.failed() || status != Success || format != 32 || !data) return {};
   const auto* items = reinterpret_cast<const unsigned long*>(data.get());
   return {items, items + count};
@@ -116,7 +113,7 @@ std::optional<std::string> window_class(const Connection& x, ::Window window) {
   XClassHint hint{};
   ErrorTrap trap(x.get());
   const Status ok = XGetClassHint(x.get(), window, &hint);
-  std::unique_ptr<char, XFreeDeleter> name(hint.res_name), klass(hint.res_class);
+  const handles::XPtr<char> name(hint.res_name), klass(hint.res_class);
   if (trap.failed() || !ok || !klass) return std::nullopt;
   return platform::valid_utf8(klass.get());
 }
@@ -181,7 +178,7 @@ bool wait_until_keys_released(const Connection& x, std::chrono::milliseconds lim
 namespace lexorin::platform {
 
 std::string valid_utf8(std::string_view bytes) {
-  std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(bytes.data(), bytes.size()), g_free);
+  const handles::GCharPtr valid(g_utf8_make_valid(bytes.data(), bytes.size()));
   return valid.get();
 }
 

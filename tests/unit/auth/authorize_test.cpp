@@ -59,12 +59,6 @@ TEST(State, TwentyTwoCharactersFreshEachTime) {
   EXPECT_NE(a, b);
 }
 
-TEST(PercentEncode, KeepsUnreservedAndEncodesTheRestUpperCase) {
-  EXPECT_EQ(percent_encode("AZaz09-._~"), "AZaz09-._~");
-  EXPECT_EQ(percent_encode("https://a.b/c d"), "https%3A%2F%2Fa.b%2Fc%20d");
-  EXPECT_EQ(percent_encode("\xC3\xA9+&="), "%C3%A9%2B%26%3D");
-}
-
 TEST(AuthorizeUrl, ByteForByte) {
   const Endpoints endpoints{"https://id.example", "abcdefghijklmnopqrstuvwxyz012345", "https://www.example",
                             "https://api.lexorin.app"};

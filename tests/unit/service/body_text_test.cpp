@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "auth/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace lexorin::llm {
 namespace {
@@ -36,7 +36,7 @@ TEST(BodyText, SpellingsOfUtf8GiveValidUtf8) {
                               "utf-8", "ISO-10646/UTF-8/"}) {
     const std::string header = std::string(";charset=") + charset;
     const std::string text = body_text("ok " + beyond + " \xC3\xA9", &header);
-    EXPECT_TRUE(auth::utf8::is_valid(text)) << charset;
+    EXPECT_TRUE(text::is_valid_utf8(text)) << charset;
     EXPECT_TRUE(text.starts_with("ok ")) << charset;
     EXPECT_TRUE(text.ends_with(" \xC3\xA9")) << charset;
     EXPECT_EQ(text.find(beyond), std::string::npos) << charset;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "http/client.hpp"
+#include "http/url.hpp"
 
 namespace lexorin::http {
 namespace {
@@ -64,6 +65,36 @@ TEST(EscapePathSegment, KeepsTheKeyInOneSegment) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(escape_path_segment(c.key), c.segment) << c.key;
+}
+
+TEST(PercentEncode, KeepsUnreservedAndEncodesTheRestUpperCase) {
+  EXPECT_EQ(percent_encode("AZaz09-._~"), "AZaz09-._~");
+  EXPECT_EQ(percent_encode("https://a.b/c d"), "https%3A%2F%2Fa.b%2Fc%20d");
+  EXPECT_EQ(percent_encode("\xC3\xA9+&="), "%C3%A9%2B%26%3D");
+}
+
+TEST(PercentDecode, DecodesOnlyWholeEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"%2B%2b%41", "++A"},
+      {"a+b", "a+b"},
+      {"%zz%4%-%", "%zz%4%-%"},
+      {"%C3%A9%00x", std::string("\xC3\xA9\0x", 4)},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(percent_decode(in), out) << in;
+}
+
+TEST(PercentCoding, LongTextsKeepEveryEscapeWhole) {
+  // libcurl takes lengths as int, so long texts go through in pieces: an escape that
+  // straddles a piece's end must still come out as one byte.
+  for (const std::size_t pad : {(1u << 20) - 2, (1u << 20) - 1, 1u << 20}) {
+    const std::string value = std::string(pad, 'a') + "%41%42" + std::string(1u << 20, 'b');
+    EXPECT_EQ(percent_decode(value), std::string(pad, 'a') + "AB" + std::string(1u << 20, 'b')) << pad;
+  }
+  const std::string long_text = std::string((1u << 20) + 1, '/') + "\xC3\xA9";
+  std::string expected;
+  for (std::size_t i = 0; i < (1u << 20) + 1; ++i) expected += "%2F";
+  EXPECT_EQ(percent_encode(long_text), expected + "%C3%A9");
 }
 
 }  // namespace

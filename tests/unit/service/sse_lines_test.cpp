@@ -162,53 +162,5 @@ TEST(SseLineSplitter, TheDefaultBoundIsAFewMiB) {
   EXPECT_EQ(fed, kMaxLineBytes);  // "data: " and 4 MiB: past the bound
 }
 
-TEST(Utf8Decoder, ContinuesCharactersAcrossPieces) {
-  Utf8Decoder decoder;
-  EXPECT_EQ(decoder.decode("caf\xC3"), "caf");
-  EXPECT_EQ(decoder.decode("\xA9!"), "\xC3\xA9!");
-  EXPECT_EQ(decoder.decode("\xF0\x9F"), "");
-  EXPECT_EQ(decoder.decode("\x98"), "");
-  EXPECT_EQ(decoder.decode("\x80"), "\xF0\x9F\x98\x80");
-  EXPECT_EQ(decoder.decode("\xE2\x82"), "");
-  EXPECT_EQ(decoder.finish(), "\xEF\xBF\xBD");
-}
-
-TEST(Utf8Decoder, ReplacesWhatIsNotUtf8) {
-  const std::string r = "\xEF\xBF\xBD";
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"\xC3(", r + "("},
-      {"\xC0\xAF", r + r},
-      {"\xE0\x80\x80", r + r + r},
-      {"\xED\xA0\x80", r + r + r},
-      {"\xF4\x90\x80\x80", r + r + r + r},
-      {"\xF8", r},
-      {"a\x80"
-       "b",
-       "a" + r + "b"},
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-  };
-  for (const auto& c : cases) {
-    Utf8Decoder decoder;
-    EXPECT_EQ(decoder.decode(c.in) + decoder.finish(), c.out);
-  }
-}
-
-TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
-  EXPECT_EQ(trim_white_space(" \t\r\n x y \r"), "x y");
-  EXPECT_EQ(trim_white_space("\xC2\xA0"
-                             "data: x"
-                             "\xE3\x80\x80"),
-            "data: x");
-  EXPECT_EQ(trim_white_space("\xE2\x80\x83\xE2\x80\xA8"), "");
-  EXPECT_EQ(trim_white_space("\xC3\xA9"), "\xC3\xA9");
-  EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
-                             "a"),
-            "\xE2\x80\x8B"
-            "a");  // zero width space is not White_Space
-}
-
 }  // namespace
 }  // namespace lexorin::llm
