@@ -1,7 +1,6 @@
 // The table of the application's commands. Each entry decodes its arguments
 // (rejecting the call before the body runs) and calls the body in its room.
 #include "app/command.hpp"
-#include "app/store.hpp"
 #include "app/window_commands.hpp"
 #include "commands/capture_commands.hpp"
 #include "commands/check_for_updates.hpp"
@@ -10,6 +9,7 @@
 #include "commands/settings_update.hpp"
 #include "commands/sign_in.hpp"
 #include "llm/stream_commands.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::app {
 
@@ -17,7 +17,7 @@ namespace {
 
 using Result = runtime::Task<CommandResult>;
 
-Result get_settings(Call call) { co_return store::settings_to_json(store::load_settings(call.app)); }
+Result get_settings(Call call) { co_return settings::settings_to_json(settings::load_settings(call.app)); }
 
 constexpr Command kCommands[] = {
     {"get_settings", &get_settings},

@@ -15,9 +15,9 @@
 #include "app/focus_loss.hpp"
 #include "app/setup.hpp"
 #include "app/shortcut.hpp"
-#include "app/store.hpp"
 #include "config/app_config.hpp"
 #include "platform/single_instance.hpp"
+#include "settings/settings.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
 

@@ -1,8 +1,8 @@
 #include "commands/check_for_updates.hpp"
 
-#include "app/store.hpp"
 #include "commands/service_client.hpp"
 #include "http/url.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::commands {
 
@@ -30,7 +30,7 @@ runtime::Task<shell::CommandResult> check_for_updates_with(shell::UpdaterBuilder
 }
 
 runtime::Task<shell::CommandResult> check_for_updates(app::Call call) {
-  std::string api_host = store::load_settings(call.app).api_host;
+  std::string api_host = settings::load_settings(call.app).api_host;
   shell::UpdaterBuilder builder = shell::updater_builder(call.app);
   co_return co_await check_for_updates_with(std::move(builder), std::move(api_host));
 }

@@ -1,6 +1,5 @@
 #include "commands/service_calls.hpp"
 
-#include "app/store.hpp"
 #include "commands/action_info.hpp"
 #include "commands/analytics.hpp"
 #include "commands/json_body.hpp"
@@ -8,6 +7,7 @@
 #include "commands/service_client.hpp"
 #include "commands/sign_in.hpp"
 #include "runtime/runtime.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::commands {
 
@@ -58,7 +58,7 @@ CommandResult flags_answer(const Answer& answer) {
 
 ServiceDeps service_deps(const shell::AppHandle& app) {
   auto& state = app.state<auth::AuthState>();
-  return ServiceDeps{[app] { return store::load_settings(app).api_host; }, state.provider(app.runtime()),
+  return ServiceDeps{[app] { return settings::load_settings(app).api_host; }, state.provider(app.runtime()),
                      auth::app_emitter(app)};
 }
 
@@ -148,7 +148,7 @@ runtime::Task<CommandResult> track_analytics_event(app::Call call) {
   LEX_TRY_ARG(event, shell::args::string(call.args, call.command, "event"));
   auto data = shell::args::optional(call.args, "data");
   auto token = call.app.state<auth::AuthState>().get_token();
-  auto api_host = store::load_settings(call.app).api_host;
+  auto api_host = settings::load_settings(call.app).api_host;
   auto& runtime = call.app.runtime();
   runtime.spawn(post_analytics_event(runtime.blocking_pool().get_executor(), std::move(api_host),
                                      std::move(token), std::move(event), std::move(data)));

@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "app/command.hpp"
-#include "app/store.hpp"
 #include "commands/states.hpp"
 #include "runtime/async_mutex.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::commands {
 
@@ -28,8 +28,8 @@ std::string clean_api_host(std::string_view text);
 // What a change needs of the application; the command body fills it in.
 struct SettingsChangeDeps {
   using Outcome = std::expected<void, std::string>;
-  std::function<store::AppSettings()> load;
-  std::function<Outcome(const store::AppSettings&)> save;
+  std::function<settings::AppSettings()> load;
+  std::function<Outcome(const settings::AppSettings&)> save;
   std::function<Outcome(const std::string&)> register_shortcut;
   std::function<Outcome(const std::string&)> unregister_shortcut;
   std::function<Outcome(const shell::Json&)> emit_appearance;

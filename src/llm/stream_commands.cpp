@@ -1,9 +1,9 @@
 #include "llm/stream_commands.hpp"
 
-#include "app/store.hpp"
 #include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_chunk.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::llm {
 
@@ -31,7 +31,7 @@ runtime::Task<shell::CommandResult> stream_llm_action(app::Call call) {
       .cancel = app.state<commands::StreamCancelFlag>().flag,
       .client = llm.share(),
       .token = [app] { return app.state<auth::AuthState>().get_token(); },
-      .api_host = [app] { return store::load_settings(app).api_host; },
+      .api_host = [app] { return settings::load_settings(app).api_host; },
       .executor = app.runtime().executor(),
       .emit = [app](const nlohmann::json& payload) { app.emit(kLlmChunkEvent, payload); },
       .running = llm.running(),

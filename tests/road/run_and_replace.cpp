@@ -11,11 +11,11 @@
 #include <string>
 #include <utility>
 
-#include "app/store.hpp"
 #include "commands/states.hpp"
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
+#include "settings/settings.hpp"
 #include "shell/clipboard.hpp"
 #include "shell/store.hpp"
 
@@ -216,9 +216,9 @@ int main(int argc, char** argv) {
 
   // The application reads its service address from its settings, as it would after a change in Settings.
   lexorin::shell::StoreCollection stores(lexorin::shell::app_data_dir("app.lexorin.main"));
-  auto settings = lexorin::store::AppSettings::default_settings();
+  auto settings = lexorin::settings::AppSettings::default_settings();
   settings.api_host = server->base();
-  if (auto saved = lexorin::store::save_settings(stores, settings); !saved) {
+  if (auto saved = lexorin::settings::save_settings(stores, settings); !saved) {
     std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
     return 1;
   }

@@ -16,13 +16,13 @@
 #include <string>
 
 #include "app/command.hpp"
-#include "app/store.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/endpoints.hpp"
 #include "identity.hpp"
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
+#include "settings/settings.hpp"
 #include "shell/page_script.hpp"
 #include "shell/store.hpp"
 
@@ -222,9 +222,9 @@ int main(int argc, char** argv) {
   lexorin::road::g_service = service;
 
   lexorin::shell::StoreCollection stores(lexorin::shell::app_data_dir("app.lexorin.main"));
-  auto settings = lexorin::store::AppSettings::default_settings();
+  auto settings = lexorin::settings::AppSettings::default_settings();
   settings.api_host = server->base();
-  if (auto saved = lexorin::store::save_settings(stores, settings); !saved) {
+  if (auto saved = lexorin::settings::save_settings(stores, settings); !saved) {
     std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
     return 1;
   }

@@ -13,11 +13,11 @@
 
 #include "app/dispatcher.hpp"
 #include "app/run.hpp"
-#include "app/store.hpp"
 #include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
 #include "service_api.hpp"
+#include "settings/settings.hpp"
 #include "shell/page_script.hpp"
 #include "shell/plugins.hpp"
 
@@ -210,9 +210,9 @@ int main(int argc, char** argv) {
   std::thread driver;
   std::atomic<int> failures{0};
   builder.setup([&](const shell::AppHandle& app) -> std::expected<void, std::string> {
-    auto settings = store::AppSettings::default_settings();
+    auto settings = settings::AppSettings::default_settings();
     settings.api_host = host;
-    if (auto saved = store::save_settings(app, settings); !saved) return std::unexpected(saved.error());
+    if (auto saved = settings::save_settings(app, settings); !saved) return std::unexpected(saved.error());
     app.state<auth::AuthState>().mark_startup_done();
     driver = std::thread([app, check, &api, &failures] {
       Probe probe{app, api};

@@ -16,7 +16,7 @@
 #include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
 #include "app/run.hpp"
-#include "app/store.hpp"
+#include "settings/settings.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/page_script.hpp"
 #include "shell/plugins.hpp"
@@ -114,7 +114,7 @@ void page_loads(Probe& p) {
 void get_settings_defaults(Probe& p) {
   const auto file = shell::app_data_dir("app.lexorin.main") / "settings.json";
   const Json reply = p.call("get_settings");
-  p.expect(reply == ok(Json{{"api_host", store::DEFAULT_API_HOST},
+  p.expect(reply == ok(Json{{"api_host", settings::DEFAULT_API_HOST},
                             {"appearance", "system"},
                             {"global_shortcut", "CommandOrControl+Shift+E"}}),
            "get_settings answers the defaults", reply);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/store.hpp"
+#include "settings/settings.hpp"
 #include "support/temp_dir.hpp"
 
-namespace lexorin::store {
+namespace lexorin::settings {
 namespace {
 
 using lexorin::testing::read_text;
@@ -179,4 +179,4 @@ TEST(SettingsJson, MembersInSortedOrder) {
 }
 
 }  // namespace
-}  // namespace lexorin::store
+}  // namespace lexorin::settings

@@ -1,15 +1,12 @@
-#include "app/store.hpp"
+#include "settings/settings.hpp"
 
-#include "commands/states.hpp"
 #include "shell/plugins.hpp"
 
-namespace lexorin::store {
+namespace lexorin::settings {
 
 using nlohmann::json;
 
-AppSettings AppSettings::default_settings() {
-  return {commands::kDefaultShortcut, DEFAULT_API_HOST, "system"};
-}
+AppSettings AppSettings::default_settings() { return {kDefaultShortcut, DEFAULT_API_HOST, "system"}; }
 
 namespace {
 
@@ -96,4 +93,4 @@ std::expected<void, std::string> save_settings(const shell::AppHandle& app, cons
   return save_settings(stores_of(app), settings);
 }
 
-}  // namespace lexorin::store
+}  // namespace lexorin::settings

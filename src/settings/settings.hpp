@@ -7,8 +7,10 @@
 #include "shell/app.hpp"
 #include "shell/store.hpp"
 
-namespace lexorin::store {
+namespace lexorin::settings {
 
+// The shortcut of a first start, and the fallback when the stored one cannot be registered.
+inline constexpr const char* kDefaultShortcut = "CommandOrControl+Shift+E";
 // The service's base URL: scheme and host only, no trailing "/".
 inline constexpr const char* DEFAULT_API_HOST = "https://api.lexorin.app";
 inline constexpr const char* kSettingsFile = "settings.json";
@@ -35,4 +37,4 @@ std::expected<void, std::string> save_settings(shell::StoreCollection& stores, c
 AppSettings load_settings(const shell::AppHandle& app);
 std::expected<void, std::string> save_settings(const shell::AppHandle& app, const AppSettings& settings);
 
-}  // namespace lexorin::store
+}  // namespace lexorin::settings
