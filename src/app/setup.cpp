@@ -59,7 +59,7 @@ std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
           register_startup_shortcut(loaded, app.state<commands::CurrentShortcut>(), register_shortcut, save))
     std::fprintf(stderr, "%s\n", warning->c_str());
 
-  auto open_item = tray::setup_tray(app);
+  auto open_item = setup_tray(app);
   if (!open_item) return std::unexpected(open_item.error());
   app.manage(std::make_shared<commands::OpenMenuItem>(commands::OpenMenuItem{*open_item}));
 

@@ -2,14 +2,23 @@
 
 #include "commands/action_info.hpp"
 #include "commands/analytics.hpp"
-#include "commands/json_body.hpp"
 #include "commands/json_text.hpp"
-#include "commands/service_client.hpp"
 #include "commands/sign_in.hpp"
 #include "runtime/runtime.hpp"
+#include "service/json_body.hpp"
+#include "service/service_client.hpp"
 #include "settings/settings.hpp"
 
 namespace lexorin::commands {
+
+using service::Answer;
+using service::build_api_client;
+using service::check_auth_response;
+using service::is_success;
+using service::json_body_refusal;
+using service::kAuthRequired;
+using service::kUnauthenticated;
+using service::service_url;
 
 namespace {
 
@@ -23,7 +32,7 @@ runtime::Task<std::expected<Answer, std::string>> fetch_on_pool(const ServiceDep
                                                                 std::optional<std::string> token) {
   // Only references are captured: the token lives in this frame while it waits.
   co_return co_await runtime::run_on(deps.provider.blocking,
-                                     [&client, &url, &token] { return fetch(client, url, token); });
+                                     [&client, &url, &token] { return service::fetch(client, url, token); });
 }
 
 }  // namespace
@@ -126,7 +135,7 @@ runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::st
                           .url = service_url(api_host, "/v1/analytics/track"),
                           .headers = {{"Content-Type", "application/json"}},
                           .body = analytics_body(event, std::move(data))};
-    add_bearer(request, token);
+    service::add_bearer(request, token);
     // The answer's head is all we wait for; its body and any failure are dropped.
     (void)client->perform(
         request, [](const http::Head&) { return http::Flow::kStop; },
@@ -134,17 +143,17 @@ runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::st
   });
 }
 
-runtime::Task<CommandResult> get_actions(app::Call call) {
+runtime::Task<CommandResult> get_actions(commands::Call call) {
   ServiceDeps deps = service_deps(call.app);
   co_return co_await get_actions_with(call.app.state<auth::AuthState>(), std::move(deps));
 }
 
-runtime::Task<CommandResult> get_feature_flags(app::Call call) {
+runtime::Task<CommandResult> get_feature_flags(commands::Call call) {
   ServiceDeps deps = service_deps(call.app);
   co_return co_await get_feature_flags_with(call.app.state<auth::AuthState>(), std::move(deps));
 }
 
-runtime::Task<CommandResult> track_analytics_event(app::Call call) {
+runtime::Task<CommandResult> track_analytics_event(commands::Call call) {
   LEX_TRY_ARG(event, shell::args::string(call.args, call.command, "event"));
   auto data = shell::args::optional(call.args, "data");
   auto token = call.app.state<auth::AuthState>().get_token();

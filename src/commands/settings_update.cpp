@@ -125,7 +125,11 @@ shell::CommandResult apply_setting_change(const SettingsChangeDeps& deps, std::s
   return failure("Unknown setting key: '" + std::string(key) + "'");
 }
 
-runtime::Task<app::CommandResult> update_settings(app::Call call) {
+runtime::Task<commands::CommandResult> get_settings(commands::Call call) {
+  co_return settings::settings_to_json(settings::load_settings(call.app));
+}
+
+runtime::Task<commands::CommandResult> update_settings(commands::Call call) {
   LEX_TRY_ARG(key, shell::args::string(call.args, call.command, "key"));
   LEX_TRY_ARG(value, shell::args::any(call.args, call.command, "value"));
   const SettingsChangeDeps deps = deps_of(call.app);

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/command.hpp"
+#include "app/dispatcher.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/endpoints.hpp"
 #include "identity.hpp"
@@ -169,7 +169,7 @@ const std::map<std::string, Json>& command_arguments() {
 TEST_F(Road, EveryCommandOfTheTableAnswersThroughTheDispatcher) {
   const auto& arguments = command_arguments();
   std::set<std::string> in_table;
-  for (const app::Command& command : app::command_table()) {
+  for (const commands::Command& command : app::command_table()) {
     const std::string name(command.name);
     in_table.insert(name);
     const auto args = arguments.find(name);

@@ -1,8 +1,8 @@
-#include "commands/json_body.hpp"
+#include "service/json_body.hpp"
 
 #include "shell/json_nesting.hpp"
 
-namespace lexorin::commands {
+namespace lexorin::service {
 
 std::optional<std::string> json_body_refusal(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return "a byte-order mark before the value";
@@ -11,4 +11,4 @@ std::optional<std::string> json_body_refusal(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace lexorin::commands
+}  // namespace lexorin::service

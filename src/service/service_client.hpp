@@ -10,7 +10,7 @@
 
 #include "http/client.hpp"
 
-namespace lexorin::commands {
+namespace lexorin::service {
 
 // Error codes that the front end compares exactly.
 inline constexpr std::string_view kAuthRequired = "auth-required";
@@ -44,4 +44,4 @@ bool is_success(long status);
 std::expected<Answer, std::string> fetch(const http::Client& client, const std::string& url,
                                          const std::optional<std::string>& token);
 
-}  // namespace lexorin::commands
+}  // namespace lexorin::service

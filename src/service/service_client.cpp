@@ -1,6 +1,6 @@
-#include "commands/service_client.hpp"
+#include "service/service_client.hpp"
 
-namespace lexorin::commands {
+namespace lexorin::service {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::expected<Answer, std::string> fetch(const http::Client& client, const std::
   return answer;
 }
 
-}  // namespace lexorin::commands
+}  // namespace lexorin::service

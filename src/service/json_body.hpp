@@ -9,11 +9,11 @@
 
 #include "shell/json_nesting.hpp"
 
-namespace lexorin::commands {
+namespace lexorin::service {
 
 using shell::kMaxJsonNesting;
 
 // Why the text is refused, or nothing when it may go to the JSON reader.
 std::optional<std::string> json_body_refusal(std::string_view text);
 
-}  // namespace lexorin::commands
+}  // namespace lexorin::service

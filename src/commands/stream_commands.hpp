@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "app/command.hpp"
+#include "commands/command.hpp"
 #include "llm/llm_client.hpp"
 
-namespace lexorin::llm {
+namespace lexorin::commands {
 
 // What starting a stream needs; the command body fills it from the application.
 struct StreamDeps {
@@ -21,16 +21,16 @@ struct StreamDeps {
   std::function<std::string()> api_host;
   // The runtime's workers: the stream waits for the network without a thread.
   asio::any_io_executor executor;
-  LlmClient::Emitter emit;
-  std::shared_ptr<RunningStreams> running;
-  std::chrono::milliseconds idle_bound = kStreamIdleBound;
+  llm::LlmClient::Emitter emit;
+  std::shared_ptr<llm::RunningStreams> running;
+  std::chrono::milliseconds idle_bound = llm::kStreamIdleBound;
 };
 
 // Stores false into the cancel flag, takes the token and `api_host`, and
 // starts the stream without awaiting it.
 void begin_stream(const StreamDeps& deps, std::string text, std::string action, std::string request_id);
 
-runtime::Task<shell::CommandResult> stream_llm_action(app::Call call);
-runtime::Task<shell::CommandResult> cancel_llm_stream(app::Call call);
+runtime::Task<shell::CommandResult> stream_llm_action(commands::Call call);
+runtime::Task<shell::CommandResult> cancel_llm_stream(commands::Call call);
 
-}  // namespace lexorin::llm
+}  // namespace lexorin::commands

@@ -1,7 +1,6 @@
 // The calling convention of the application's commands.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,7 +8,7 @@
 #include "shell/app.hpp"
 #include "shell/command_args.hpp"
 
-namespace lexorin::app {
+namespace lexorin::commands {
 
 using shell::CommandResult;
 using shell::Json;
@@ -29,10 +28,7 @@ struct Command {
   CommandBody body;
 };
 
-// Every command the front end may call; both windows may call all of them.
-std::span<const Command> command_table();
-
-}  // namespace lexorin::app
+}  // namespace lexorin::commands
 
 // Unwraps a decoded argument or answers the call with the decoding error.
 #define LEX_TRY_ARG(var, expr)                                          \

@@ -1,15 +1,17 @@
-#include "llm/stream_commands.hpp"
+#include "commands/stream_commands.hpp"
 
 #include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_chunk.hpp"
 #include "settings/settings.hpp"
 
-namespace lexorin::llm {
+namespace lexorin::commands {
+
+using llm::LlmClient;
 
 void begin_stream(const StreamDeps& deps, std::string text, std::string action, std::string request_id) {
   deps.cancel->store(false);
-  StreamRequest request;
+  llm::StreamRequest request;
   request.token = deps.token();
   request.api_host = deps.api_host();
   request.text = std::move(text);
@@ -19,7 +21,7 @@ void begin_stream(const StreamDeps& deps, std::string text, std::string action, 
                            *deps.running, deps.idle_bound);
 }
 
-runtime::Task<shell::CommandResult> stream_llm_action(app::Call call) {
+runtime::Task<shell::CommandResult> stream_llm_action(commands::Call call) {
   LEX_TRY_ARG(text, shell::args::string(call.args, call.command, "text"));
   LEX_TRY_ARG(action, shell::args::string(call.args, call.command, "action"));
   LEX_TRY_ARG(request_id, shell::args::string(call.args, call.command, "requestId"));
@@ -33,18 +35,19 @@ runtime::Task<shell::CommandResult> stream_llm_action(app::Call call) {
       .token = [app] { return app.state<auth::AuthState>().get_token(); },
       .api_host = [app] { return settings::load_settings(app).api_host; },
       .executor = app.runtime().executor(),
-      .emit = [app](const nlohmann::json& payload) { app.emit(kLlmChunkEvent, payload); },
+      .emit = [app](const nlohmann::json& payload) { app.emit(llm::kLlmChunkEvent, payload); },
       .running = llm.running(),
   };
   begin_stream(deps, std::move(text), std::move(action), std::move(request_id));
   co_return shell::Json(nullptr);
 }
 
-runtime::Task<shell::CommandResult> cancel_llm_stream(app::Call call) {
+runtime::Task<shell::CommandResult> cancel_llm_stream(commands::Call call) {
   LEX_TRY_ARG(request_id, shell::args::string(call.args, call.command, "requestId"));
   (void)request_id;  // every running stream stops, whatever it names
-  cancel_streams(*call.app.state<commands::StreamCancelFlag>().flag, *call.app.state<LlmClient>().running());
+  llm::cancel_streams(*call.app.state<commands::StreamCancelFlag>().flag,
+                      *call.app.state<LlmClient>().running());
   co_return shell::Json(nullptr);
 }
 
-}  // namespace lexorin::llm
+}  // namespace lexorin::commands
