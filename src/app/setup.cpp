@@ -7,7 +7,7 @@
 #include "auth/auth_state.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/platform_bridge.hpp"
-#include "shell/global_shortcut.hpp"
+#include "shell/gtk/global_shortcut.hpp"
 
 namespace lexorin::app {
 

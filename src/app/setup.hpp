@@ -8,7 +8,7 @@
 
 #include "commands/states.hpp"
 #include "settings/settings.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::app {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/app.hpp"
-#include "shell/tray.hpp"
+#include "shell/gtk/app.hpp"
+#include "shell/gtk/tray.hpp"
 
 namespace lexorin::app {
 

@@ -1,40 +1,20 @@
 #include "commands/capture_context.hpp"
 
-#include <glib.h>
-
 #include <memory>
 
+#include "auth/utf8.hpp"
 #include "dravik/dravik.hpp"
 #include "platform/selection_reader.hpp"
+#include "platform/text_case.hpp"
 
 namespace lexorin::commands {
 
 namespace {
 
-bool is_white_space(gunichar c) {
+bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
-}
-
-struct GFreeDeleter {
-  void operator()(gchar* p) const { g_free(p); }
-};
-
-// Full Unicode lower-casing, the same under every locale: g_utf8_strdown follows the Turkic
-// rules under a Turkish or Azeri LC_CTYPE, where "I" becomes a dotless "ı".
-std::string lower_case(const gchar* valid) {
-  std::string lower;
-  for (const gchar* p = valid; *p; p = g_utf8_next_char(p)) {
-    const gunichar c = g_utf8_get_char(p);
-    if (c == 0x0130) {  // the one unconditional full mapping: "i" and a combining dot above
-      lower += "i\u0307";
-      continue;
-    }
-    gchar encoded[6];
-    lower.append(encoded, g_unichar_to_utf8(g_unichar_tolower(c), encoded));
-  }
-  return lower;
 }
 
 SelectionContext failed(std::string capture_error) {
@@ -49,19 +29,14 @@ SelectionContext failed(std::string capture_error) {
 
 bool is_blank(std::string_view text) {
   // Texts here are UTF-8; an invalid sequence is not white space, so such a text is not blank.
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const gunichar c = g_utf8_get_char_validated(p, end - p);
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !is_white_space(c)) return false;
-    p = g_utf8_next_char(p);
-  }
+  if (!auth::utf8::is_valid(text)) return false;
+  for (std::size_t pos = 0; pos < text.size();)
+    if (!is_white_space(auth::utf8::next(text, pos))) return false;
   return true;
 }
 
 std::string classify_capture_error(std::string_view message) {
-  std::unique_ptr<gchar, GFreeDeleter> valid(g_utf8_make_valid(message.data(), message.size()));
-  const std::string lower = lower_case(valid.get());
+  const std::string lower = platform::lower_case(message);
   const std::string_view m(lower);
   const auto has = [&](std::string_view s) { return m.find(s) != std::string_view::npos; };
   if (has("permission") || has("not trusted") || has("accessibility")) return "permission_denied";

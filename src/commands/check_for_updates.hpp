@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/command.hpp"
-#include "shell/updater.hpp"
+#include "shell/gtk/updater.hpp"
 
 namespace lexorin::commands {
 

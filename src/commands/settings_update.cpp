@@ -1,9 +1,7 @@
 #include "commands/settings_update.hpp"
 
-#include <glib.h>
-
 #include "auth/utf8.hpp"
-#include "shell/global_shortcut.hpp"
+#include "shell/gtk/global_shortcut.hpp"
 
 namespace lexorin::commands {
 
@@ -13,10 +11,11 @@ using Json = shell::Json;
 
 // One code point of `text` at `pos`, or none when the bytes there are not UTF-8.
 std::optional<char32_t> code_point(std::string_view text, std::size_t pos, std::size_t& length) {
-  const gunichar c = g_utf8_get_char_validated(text.data() + pos, static_cast<gssize>(text.size() - pos));
-  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return std::nullopt;
-  length = static_cast<std::size_t>(g_utf8_next_char(text.data() + pos) - (text.data() + pos));
-  return static_cast<char32_t>(c);
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (pos + n > text.size() || !auth::utf8::is_valid(text.substr(pos, n))) return std::nullopt;
+  length = n;
+  return auth::utf8::next(text, pos);
 }
 
 std::string_view trim_white_space(std::string_view text) {

@@ -1,6 +1,6 @@
 #include "settings/settings.hpp"
 
-#include "shell/plugins.hpp"
+#include "shell/gtk/plugins.hpp"
 
 namespace lexorin::settings {
 

@@ -7,7 +7,8 @@ add_executable(capture_desktop_tests
   ${CAPTURE_DIR}/main_thread_loop.cpp
   ${CAPTURE_DIR}/x_helpers.cpp
   ${CAPTURE_PLATFORM_SOURCES}
-  ${CMAKE_SOURCE_DIR}/src/shell/clipboard.cpp
+  ${CMAKE_SOURCE_DIR}/src/shell/gtk/clipboard.cpp
+  ${CMAKE_SOURCE_DIR}/src/auth/utf8.cpp
   ${CMAKE_SOURCE_DIR}/src/commands/capture_context.cpp
   ${CMAKE_SOURCE_DIR}/src/commands/selection_context_json.cpp)
 # The platform code and the shell's clipboard alone, with this program's own main loop

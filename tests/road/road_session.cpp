@@ -13,7 +13,7 @@
 
 #include "app/panel.hpp"
 #include "app/run.hpp"
-#include "shell/page_script.hpp"
+#include "shell/gtk/page_script.hpp"
 
 extern char** environ;
 

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "auth/endpoints.hpp"
-#include "shell/app.hpp"
-#include "shell/window.hpp"
+#include "shell/gtk/app.hpp"
+#include "shell/gtk/window.hpp"
 
 namespace lexorin::road {
 

@@ -16,7 +16,7 @@
 #include "server.hpp"
 #include "service_api.hpp"
 #include "settings/settings.hpp"
-#include "shell/clipboard.hpp"
+#include "shell/gtk/clipboard.hpp"
 #include "shell/store.hpp"
 
 namespace lexorin::road {

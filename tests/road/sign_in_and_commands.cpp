@@ -23,7 +23,7 @@
 #include "server.hpp"
 #include "service_api.hpp"
 #include "settings/settings.hpp"
-#include "shell/page_script.hpp"
+#include "shell/gtk/page_script.hpp"
 #include "shell/store.hpp"
 
 namespace lexorin::road {

@@ -7,7 +7,7 @@
 #include "commands/states.hpp"
 #include "commands/stream_commands.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::testing {
 namespace {

@@ -17,9 +17,9 @@
 #include "app/dispatcher.hpp"
 #include "app/run.hpp"
 #include "settings/settings.hpp"
-#include "shell/global_shortcut.hpp"
-#include "shell/page_script.hpp"
-#include "shell/plugins.hpp"
+#include "shell/gtk/global_shortcut.hpp"
+#include "shell/gtk/page_script.hpp"
+#include "shell/gtk/plugins.hpp"
 
 namespace lexorin::generated {
 shell::AssetTable embedded_assets();
