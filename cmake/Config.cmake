@@ -1,5 +1,5 @@
 # The application's configuration data (capability, updater public key, icons)
-# compiled into the core as byte arrays; nothing of it is read from disk.
+# compiled into the application layer as byte arrays; nothing of it is read from disk.
 set(CONFIG_FILES
     capability_json config/capability.json
     updater_pub config/updater.pub
@@ -27,5 +27,4 @@ file(CONFIGURE OUTPUT ${CONFIG_OUT} CONTENT "${config_text}" @ONLY)
 # Re-run the configuration when a config file changes.
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${config_deps})
 
-target_sources(lexorin_core PRIVATE ${CONFIG_OUT})
-target_include_directories(lexorin_core PRIVATE ${CMAKE_SOURCE_DIR})
+target_sources(lexorin_app PRIVATE ${CONFIG_OUT})

@@ -40,8 +40,8 @@
 #include "llm/llm_chunk.hpp"
 #include "llm/llm_client.hpp"
 #include "service_api.hpp"
-#include "shell/page_script.hpp"
-#include "shell/plugins.hpp"
+#include "shell/gtk/page_script.hpp"
+#include "shell/gtk/plugins.hpp"
 
 namespace lexorin::generated {
 shell::AssetTable embedded_assets();

@@ -4,7 +4,7 @@
 #include "commands/settings_update.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
-#include "shell/plugins.hpp"
+#include "shell/gtk/plugins.hpp"
 
 namespace lexorin::app {
 

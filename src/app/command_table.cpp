@@ -1,26 +1,21 @@
 // The table of the application's commands. Each entry decodes its arguments
 // (rejecting the call before the body runs) and calls the body in its room.
-#include "app/command.hpp"
-#include "app/store.hpp"
-#include "app/window_commands.hpp"
+#include "app/dispatcher.hpp"
 #include "commands/capture_commands.hpp"
 #include "commands/check_for_updates.hpp"
 #include "commands/replace.hpp"
 #include "commands/service_calls.hpp"
 #include "commands/settings_update.hpp"
 #include "commands/sign_in.hpp"
-#include "llm/stream_commands.hpp"
+#include "commands/stream_commands.hpp"
+#include "commands/window_commands.hpp"
 
 namespace lexorin::app {
 
 namespace {
 
-using Result = runtime::Task<CommandResult>;
-
-Result get_settings(Call call) { co_return store::settings_to_json(store::load_settings(call.app)); }
-
 constexpr Command kCommands[] = {
-    {"get_settings", &get_settings},
+    {"get_settings", &commands::get_settings},
     {"update_settings", &commands::update_settings},
     {"open_settings", &commands::open_settings},
     {"hide_app", &commands::hide_app},
@@ -37,8 +32,8 @@ constexpr Command kCommands[] = {
     {"get_auth_status", &commands::get_auth_status},
     {"logout", &commands::logout},
     {"get_actions", &commands::get_actions},
-    {"stream_llm_action", &llm::stream_llm_action},
-    {"cancel_llm_stream", &llm::cancel_llm_stream},
+    {"stream_llm_action", &commands::stream_llm_action},
+    {"cancel_llm_stream", &commands::cancel_llm_stream},
     {"get_feature_flags", &commands::get_feature_flags},
     {"track_analytics_event", &commands::track_analytics_event},
     {"check_for_updates", &commands::check_for_updates},

@@ -2,11 +2,20 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
-#include "app/command.hpp"
+#include "commands/command.hpp"
 
 namespace lexorin::app {
+
+using commands::Call;
+using commands::Command;
+using commands::CommandResult;
+using commands::Json;
+
+// Every command the front end may call; both windows may call all of them.
+std::span<const Command> command_table();
 
 // Exact, case-sensitive lookup, bucketed by name length. Names outside
 // 5..32 bytes are never compared.

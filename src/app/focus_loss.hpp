@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/states.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::app {
 

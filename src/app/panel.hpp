@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "commands/selection_context.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::app {
 

@@ -1,6 +1,5 @@
 #include "app/run.hpp"
 
-#include <glib-unix.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -15,11 +14,12 @@
 #include "app/focus_loss.hpp"
 #include "app/setup.hpp"
 #include "app/shortcut.hpp"
-#include "app/store.hpp"
 #include "config/app_config.hpp"
 #include "platform/single_instance.hpp"
-#include "shell/global_shortcut.hpp"
-#include "shell/plugins.hpp"
+#include "settings/settings.hpp"
+#include "shell/gtk/exit_signals.hpp"
+#include "shell/gtk/global_shortcut.hpp"
+#include "shell/gtk/plugins.hpp"
 
 namespace lexorin::generated {
 shell::AssetTable embedded_assets();
@@ -67,21 +67,6 @@ shell::Context build_context_on_thread(shell::AssetTable assets) {
   return std::move(*job.context);
 }
 
-// SIGTERM, SIGINT and SIGHUP (a session's logout, a service manager's stop, Ctrl+C)
-// end Lexorin through the orderly exit, as Quit does, so the stores are written.
-// GLib turns each signal into an event of the main loop, so nothing runs in the
-// signal handler itself.
-void quit_on_exit_signals(const shell::AppHandle& app) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    g_unix_signal_add_full(
-        G_PRIORITY_DEFAULT, signal,
-        [](gpointer data) -> gboolean {
-          static_cast<const shell::AppHandle*>(data)->exit(0);
-          return G_SOURCE_CONTINUE;
-        },
-        new shell::AppHandle(app), [](gpointer data) { delete static_cast<shell::AppHandle*>(data); });
-}
-
 }  // namespace
 
 void run() { run({}); }
@@ -105,7 +90,7 @@ void run(std::function<void(const shell::AppHandle&)> on_started, std::optional<
 
   builder.invoke_handler(dispatch_command)
       .setup([on_started = std::move(on_started)](const shell::AppHandle& app) {
-        quit_on_exit_signals(app);
+        shell::quit_on_exit_signals(app);
         auto ready = setup_app(app);
         if (ready && on_started) on_started(app);
         return ready;

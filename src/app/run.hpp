@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "auth/endpoints.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::app {
 

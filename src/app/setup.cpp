@@ -7,7 +7,7 @@
 #include "auth/auth_state.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/platform_bridge.hpp"
-#include "shell/global_shortcut.hpp"
+#include "shell/gtk/global_shortcut.hpp"
 
 namespace lexorin::app {
 
@@ -19,7 +19,7 @@ std::expected<void, std::string> set_activation_policy_accessory(const shell::Ap
 
 }  // namespace
 
-std::optional<std::string> register_startup_shortcut(const store::AppSettings& loaded,
+std::optional<std::string> register_startup_shortcut(const settings::AppSettings& loaded,
                                                      commands::CurrentShortcut& current,
                                                      const RegisterShortcut& register_shortcut,
                                                      const SaveSettings& save) {
@@ -33,7 +33,7 @@ std::optional<std::string> register_startup_shortcut(const store::AppSettings& l
     return "Warning: could not register " + std::string(commands::kDefaultShortcut) + ": " + fallback.error();
   current.set(commands::kDefaultShortcut);
   // Saved, so that the next start registers the default directly.
-  store::AppSettings updated = loaded;
+  settings::AppSettings updated = loaded;
   updated.global_shortcut = commands::kDefaultShortcut;
   save(updated);
   return std::nullopt;
@@ -47,19 +47,19 @@ std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
 
   if (auto window = app.window(kPanelLabel)) (void)window->hide();
 
-  const store::AppSettings loaded = store::load_settings(app);
+  const settings::AppSettings loaded = settings::load_settings(app);
   auto* shortcuts = app.plugin<shell::GlobalShortcutPlugin>();
   const RegisterShortcut register_shortcut = [shortcuts](const std::string& accelerator) {
     if (!shortcuts)
       return std::expected<void, std::string>(std::unexpected(std::string("no shortcut plugin")));
     return shortcuts->register_shortcut(accelerator);
   };
-  const SaveSettings save = [&app](const store::AppSettings& s) { (void)store::save_settings(app, s); };
+  const SaveSettings save = [&app](const settings::AppSettings& s) { (void)settings::save_settings(app, s); };
   if (auto warning =
           register_startup_shortcut(loaded, app.state<commands::CurrentShortcut>(), register_shortcut, save))
     std::fprintf(stderr, "%s\n", warning->c_str());
 
-  auto open_item = tray::setup_tray(app);
+  auto open_item = setup_tray(app);
   if (!open_item) return std::unexpected(open_item.error());
   app.manage(std::make_shared<commands::OpenMenuItem>(commands::OpenMenuItem{*open_item}));
 

@@ -9,8 +9,9 @@
 #include "auth/login.hpp"
 #include "capture/decide_tray_context.hpp"
 #include "commands/states.hpp"
+#include "commands/window_commands.hpp"
 
-namespace lexorin::tray {
+namespace lexorin::app {
 
 std::expected<std::shared_ptr<shell::TrayMenuItem>, std::string> setup_tray(const shell::AppHandle& app) {
   auto icon = shell::Image::from_png(tray_icon_png());
@@ -45,7 +46,7 @@ void on_tray_menu_event(const shell::AppHandle& app, const std::string& id) {
   if (id == kQuitItem) {
     app.exit(0);
   } else if (id == kSettingsItem) {
-    open_settings_window(app);
+    commands::open_settings_window(app);
   } else if (id == kOpenItem) {
     // Open never hides a visible panel; a failed query counts as hidden.
     if (auto window = app.window(app::kPanelLabel)) {
@@ -81,22 +82,4 @@ void tray_open_thread(shell::AppHandle app) {
   app::show_panel(app, std::move(context), app::Opening::kTray);
 }
 
-void open_settings_window(const shell::AppHandle& app) {
-  if (auto existing = app.window(kSettingsLabel)) {
-    (void)existing->show();
-    (void)existing->set_focus();
-    return;
-  }
-  shell::WindowDefinition definition;
-  definition.label = kSettingsLabel;
-  definition.url = "/";
-  definition.title = "Lexorin Settings";
-  definition.width = 800;
-  definition.height = 600;
-  auto created = app.create_window(definition);
-  if (!created) return;
-  (void)created->show();
-  (void)created->set_focus();
-}
-
-}  // namespace lexorin::tray
+}  // namespace lexorin::app

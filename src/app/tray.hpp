@@ -5,17 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "shell/app.hpp"
-#include "shell/tray.hpp"
+#include "shell/gtk/app.hpp"
+#include "shell/gtk/tray.hpp"
 
-namespace lexorin::tray {
+namespace lexorin::app {
 
 inline constexpr const char* kOpenItem = "open-lexorin";
 inline constexpr const char* kSettingsItem = "settings";
 inline constexpr const char* kCheckForUpdatesItem = "check-for-updates";
 inline constexpr const char* kHelpItem = "help";
 inline constexpr const char* kQuitItem = "quit";
-inline constexpr const char* kSettingsLabel = "settings";
 
 // Builds the tray for the life of the process; returns the Open item's handle.
 std::expected<std::shared_ptr<shell::TrayMenuItem>, std::string> setup_tray(const shell::AppHandle& app);
@@ -29,7 +28,4 @@ void tray_open_thread(shell::AppHandle app);
 // The web site's help page, which the Help item opens in the default browser.
 std::string help_url();
 
-// Brings the one settings window to the front, creating it when there is none. Never fails.
-void open_settings_window(const shell::AppHandle& app);
-
-}  // namespace lexorin::tray
+}  // namespace lexorin::app

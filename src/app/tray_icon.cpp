@@ -2,7 +2,7 @@
 // one near-black colour on transparent, used as a template image; and its symbolic form.
 #include "app/tray_icon.hpp"
 
-namespace lexorin::tray {
+namespace lexorin::app {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string_view tray_icon_symbolic_svg() {
 )";
 }
 
-}  // namespace lexorin::tray
+}  // namespace lexorin::app

@@ -7,7 +7,7 @@
 
 #include "auth/refresh.hpp"
 #include "runtime/strand.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::auth {
 

@@ -1,6 +1,6 @@
 #include "auth/endpoints.hpp"
 
-#include "app/store.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::auth {
 
@@ -9,7 +9,7 @@ const Endpoints& compiled_endpoints() {
       .identity_provider = "https://login.lexorin.app",
       .client_id = "LxD3sk7qPz4WmN8aRt2VbY6cHf0JgE5u",
       .web_site = "https://lexorin.app",
-      .audience = store::DEFAULT_API_HOST,
+      .audience = settings::DEFAULT_API_HOST,
   };
   return endpoints;
 }

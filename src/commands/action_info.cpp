@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "commands/json_body.hpp"
 #include "commands/json_text.hpp"
+#include "service/json_body.hpp"
 
 namespace lexorin::commands {
 
@@ -76,7 +76,7 @@ std::expected<std::vector<ActionInfo>, std::string> read_action_list(std::string
     return true;
   };
 
-  if (auto refusal = json_body_refusal(body)) return std::unexpected(*refusal);
+  if (auto refusal = service::json_body_refusal(body)) return std::unexpected(*refusal);
   json parsed;
   try {
     parsed = json::parse(body.begin(), body.end(), watch);

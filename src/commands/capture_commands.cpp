@@ -14,8 +14,8 @@ namespace lexorin::commands {
 
 namespace {
 
-using app::Call;
-using app::CommandResult;
+using commands::Call;
+using commands::CommandResult;
 using shell::Json;
 
 std::string task_error(const std::exception_ptr& failure) {

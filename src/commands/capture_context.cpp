@@ -1,33 +1,15 @@
 #include "commands/capture_context.hpp"
 
-#include <glib.h>
-
 #include <memory>
 
 #include "dravik/dravik.hpp"
-#include "handles/glib.hpp"
 #include "platform/selection_reader.hpp"
+#include "platform/text_case.hpp"
 #include "text/white_space.hpp"
 
 namespace lexorin::commands {
 
 namespace {
-
-// Full Unicode lower-casing, the same under every locale: g_utf8_strdown follows the Turkic
-// rules under a Turkish or Azeri LC_CTYPE, where "I" becomes a dotless "ı".
-std::string lower_case(const gchar* valid) {
-  std::string lower;
-  for (const gchar* p = valid; *p; p = g_utf8_next_char(p)) {
-    const gunichar c = g_utf8_get_char(p);
-    if (c == 0x0130) {  // the one unconditional full mapping: "i" and a combining dot above
-      lower += "i\u0307";
-      continue;
-    }
-    gchar encoded[6];
-    lower.append(encoded, g_unichar_to_utf8(g_unichar_tolower(c), encoded));
-  }
-  return lower;
-}
 
 SelectionContext failed(std::string capture_error) {
   return SelectionContext{.text = {},
@@ -45,8 +27,7 @@ bool is_blank(std::string_view text) {
 }
 
 std::string classify_capture_error(std::string_view message) {
-  const handles::GCharPtr valid(g_utf8_make_valid(message.data(), message.size()));
-  const std::string lower = lower_case(valid.get());
+  const std::string lower = platform::lower_case(message);
   const std::string_view m(lower);
   const auto has = [&](std::string_view s) { return m.find(s) != std::string_view::npos; };
   if (has("permission") || has("not trusted") || has("accessibility")) return "permission_denied";

@@ -1,15 +1,15 @@
 #include "commands/check_for_updates.hpp"
 
-#include "app/store.hpp"
-#include "commands/service_client.hpp"
 #include "http/url.hpp"
+#include "service/service_client.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::commands {
 
 runtime::Task<shell::CommandResult> check_for_updates_with(shell::UpdaterBuilder builder,
                                                            std::string api_host) {
   // Built anew on every call: a changed base URL applies to the next check.
-  std::string feed = service_url(api_host, "/v1/updates/latest");
+  std::string feed = service::service_url(api_host, "/v1/updates/latest");
   if (auto parsed = http::parse_absolute_url(feed); !parsed)
     co_return std::unexpected("Invalid update URL: " + parsed.error());
   std::vector<std::string> endpoints{feed};
@@ -29,8 +29,8 @@ runtime::Task<shell::CommandResult> check_for_updates_with(shell::UpdaterBuilder
   co_return shell::Json(true);
 }
 
-runtime::Task<shell::CommandResult> check_for_updates(app::Call call) {
-  std::string api_host = store::load_settings(call.app).api_host;
+runtime::Task<shell::CommandResult> check_for_updates(commands::Call call) {
+  std::string api_host = settings::load_settings(call.app).api_host;
   shell::UpdaterBuilder builder = shell::updater_builder(call.app);
   co_return co_await check_for_updates_with(std::move(builder), std::move(api_host));
 }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/command.hpp"
-#include "shell/updater.hpp"
+#include "commands/command.hpp"
+#include "shell/gtk/updater.hpp"
 
 namespace lexorin::commands {
 
@@ -13,6 +13,6 @@ namespace lexorin::commands {
 runtime::Task<shell::CommandResult> check_for_updates_with(shell::UpdaterBuilder builder,
                                                            std::string api_host);
 
-runtime::Task<shell::CommandResult> check_for_updates(app::Call call);
+runtime::Task<shell::CommandResult> check_for_updates(commands::Call call);
 
 }  // namespace lexorin::commands

@@ -13,11 +13,11 @@ bool set_pending_if_source_known(PendingReplacement& pending, const PreviousAppB
   return true;
 }
 
-runtime::Task<app::CommandResult> replace_in_source(app::Call call) {
+runtime::Task<commands::CommandResult> replace_in_source(commands::Call call) {
   LEX_TRY_ARG(text, shell::args::string(call.args, call.command, "text"));
   set_pending_if_source_known(call.app.state<PendingReplacement>(), call.app.state<PreviousAppBundleId>(),
                               std::move(text));
-  co_return app::Json(nullptr);
+  co_return commands::Json(nullptr);
 }
 
 bool paste_with(platform::PlatformBridge& bridge, const std::string& text) {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/command.hpp"
+#include "commands/command.hpp"
 #include "commands/states.hpp"
 #include "platform/platform_bridge.hpp"
 
@@ -18,7 +18,7 @@ bool set_pending_if_source_known(PendingReplacement& pending, const PreviousAppB
                                  std::string text);
 
 // Command `replace_in_source` (`text`): answers null, whether or not the text was parked.
-runtime::Task<app::CommandResult> replace_in_source(app::Call call);
+runtime::Task<commands::CommandResult> replace_in_source(commands::Call call);
 
 // The paste thread's body: wait, put the text on the clipboard, press Command+V.
 void paste_pending_replacement(std::string text);

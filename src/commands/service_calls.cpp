@@ -1,15 +1,24 @@
 #include "commands/service_calls.hpp"
 
-#include "app/store.hpp"
 #include "commands/action_info.hpp"
 #include "commands/analytics.hpp"
-#include "commands/json_body.hpp"
 #include "commands/json_text.hpp"
-#include "commands/service_client.hpp"
 #include "commands/sign_in.hpp"
 #include "runtime/runtime.hpp"
+#include "service/json_body.hpp"
+#include "service/service_client.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::commands {
+
+using service::Answer;
+using service::build_api_client;
+using service::check_auth_response;
+using service::is_success;
+using service::json_body_refusal;
+using service::kAuthRequired;
+using service::kUnauthenticated;
+using service::service_url;
 
 namespace {
 
@@ -23,7 +32,7 @@ runtime::Task<std::expected<Answer, std::string>> fetch_on_pool(const ServiceDep
                                                                 std::optional<std::string> token) {
   // Only references are captured: the token lives in this frame while it waits.
   co_return co_await runtime::run_on(deps.provider.blocking,
-                                     [&client, &url, &token] { return fetch(client, url, token); });
+                                     [&client, &url, &token] { return service::fetch(client, url, token); });
 }
 
 }  // namespace
@@ -58,7 +67,7 @@ CommandResult flags_answer(const Answer& answer) {
 
 ServiceDeps service_deps(const shell::AppHandle& app) {
   auto& state = app.state<auth::AuthState>();
-  return ServiceDeps{[app] { return store::load_settings(app).api_host; }, state.provider(app.runtime()),
+  return ServiceDeps{[app] { return settings::load_settings(app).api_host; }, state.provider(app.runtime()),
                      auth::app_emitter(app)};
 }
 
@@ -126,7 +135,7 @@ runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::st
                           .url = service_url(api_host, "/v1/analytics/track"),
                           .headers = {{"Content-Type", "application/json"}},
                           .body = analytics_body(event, std::move(data))};
-    add_bearer(request, token);
+    service::add_bearer(request, token);
     // The answer's head is all we wait for; its body and any failure are dropped.
     (void)client->perform(
         request, [](const http::Head&) { return http::Flow::kStop; },
@@ -134,21 +143,21 @@ runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::st
   });
 }
 
-runtime::Task<CommandResult> get_actions(app::Call call) {
+runtime::Task<CommandResult> get_actions(commands::Call call) {
   ServiceDeps deps = service_deps(call.app);
   co_return co_await get_actions_with(call.app.state<auth::AuthState>(), std::move(deps));
 }
 
-runtime::Task<CommandResult> get_feature_flags(app::Call call) {
+runtime::Task<CommandResult> get_feature_flags(commands::Call call) {
   ServiceDeps deps = service_deps(call.app);
   co_return co_await get_feature_flags_with(call.app.state<auth::AuthState>(), std::move(deps));
 }
 
-runtime::Task<CommandResult> track_analytics_event(app::Call call) {
+runtime::Task<CommandResult> track_analytics_event(commands::Call call) {
   LEX_TRY_ARG(event, shell::args::string(call.args, call.command, "event"));
   auto data = shell::args::optional(call.args, "data");
   auto token = call.app.state<auth::AuthState>().get_token();
-  auto api_host = store::load_settings(call.app).api_host;
+  auto api_host = settings::load_settings(call.app).api_host;
   auto& runtime = call.app.runtime();
   runtime.spawn(post_analytics_event(runtime.blocking_pool().get_executor(), std::move(api_host),
                                      std::move(token), std::move(event), std::move(data)));

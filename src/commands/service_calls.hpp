@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "app/command.hpp"
 #include "auth/auth_state.hpp"
-#include "commands/service_client.hpp"
+#include "commands/command.hpp"
+#include "service/service_client.hpp"
 
 namespace lexorin::commands {
 
@@ -33,8 +33,8 @@ runtime::Task<std::expected<void, std::string>> check_auth_for_401(auth::AuthSta
                                                                    const ServiceDeps& deps);
 
 // The commands' results from a service answer: the action list, and the flags object.
-shell::CommandResult action_list_answer(const Answer& answer);
-shell::CommandResult flags_answer(const Answer& answer);
+shell::CommandResult action_list_answer(const service::Answer& answer);
+shell::CommandResult flags_answer(const service::Answer& answer);
 
 runtime::Task<shell::CommandResult> get_actions_with(auth::AuthState& state, ServiceDeps deps);
 runtime::Task<shell::CommandResult> get_feature_flags_with(auth::AuthState& state, ServiceDeps deps);
@@ -46,8 +46,8 @@ runtime::Task<void> post_analytics_event(asio::any_io_executor blocking, std::st
                                          std::optional<nlohmann::json> data);
 
 // Command bodies.
-runtime::Task<shell::CommandResult> get_actions(app::Call call);
-runtime::Task<shell::CommandResult> get_feature_flags(app::Call call);
-runtime::Task<shell::CommandResult> track_analytics_event(app::Call call);
+runtime::Task<shell::CommandResult> get_actions(commands::Call call);
+runtime::Task<shell::CommandResult> get_feature_flags(commands::Call call);
+runtime::Task<shell::CommandResult> track_analytics_event(commands::Call call);
 
 }  // namespace lexorin::commands

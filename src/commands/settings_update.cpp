@@ -1,6 +1,6 @@
 #include "commands/settings_update.hpp"
 
-#include "shell/global_shortcut.hpp"
+#include "shell/gtk/global_shortcut.hpp"
 #include "text/white_space.hpp"
 
 namespace lexorin::commands {
@@ -20,7 +20,7 @@ shell::CommandResult change_api_host(const SettingsChangeDeps& deps, const Json&
   if (!value.is_string()) return failure("api_host must be a string");
   std::string host = clean_api_host(value.get_ref<const std::string&>());
   if (host.empty()) return failure("api_host cannot be empty");
-  store::AppSettings settings = deps.load();
+  settings::AppSettings settings = deps.load();
   settings.api_host = std::move(host);
   return saved(deps.save(settings));
 }
@@ -30,7 +30,7 @@ shell::CommandResult change_appearance(const SettingsChangeDeps& deps, const Jso
   const auto& appearance = value.get_ref<const std::string&>();
   if (appearance != "dark" && appearance != "system" && appearance != "light")
     return failure("Invalid appearance value: '" + appearance + "'");
-  store::AppSettings settings = deps.load();
+  settings::AppSettings settings = deps.load();
   settings.appearance = appearance;
   if (auto done = deps.save(settings); !done) return failure(done.error());
   // Only a saved change is announced.
@@ -49,7 +49,7 @@ shell::CommandResult change_shortcut(const SettingsChangeDeps& deps, const Json&
                    "'.");
   }
   deps.current->set(wanted);
-  store::AppSettings settings = deps.load();
+  settings::AppSettings settings = deps.load();
   settings.global_shortcut = wanted;
   return saved(deps.save(settings));
 }
@@ -60,8 +60,8 @@ SettingsChangeDeps deps_of(const shell::AppHandle& app) {
     return SettingsChangeDeps::Outcome(std::unexpected(std::string("no shortcut plugin")));
   };
   return SettingsChangeDeps{
-      .load = [app] { return store::load_settings(app); },
-      .save = [app](const store::AppSettings& s) { return store::save_settings(app, s); },
+      .load = [app] { return settings::load_settings(app); },
+      .save = [app](const settings::AppSettings& s) { return settings::save_settings(app, s); },
       .register_shortcut =
           [shortcuts, missing](const std::string& accelerator) {
             return shortcuts ? shortcuts->register_shortcut(accelerator) : missing();
@@ -96,7 +96,11 @@ shell::CommandResult apply_setting_change(const SettingsChangeDeps& deps, std::s
   return failure("Unknown setting key: '" + std::string(key) + "'");
 }
 
-runtime::Task<app::CommandResult> update_settings(app::Call call) {
+runtime::Task<commands::CommandResult> get_settings(commands::Call call) {
+  co_return settings::settings_to_json(settings::load_settings(call.app));
+}
+
+runtime::Task<commands::CommandResult> update_settings(commands::Call call) {
   LEX_TRY_ARG(key, shell::args::string(call.args, call.command, "key"));
   LEX_TRY_ARG(value, shell::args::any(call.args, call.command, "value"));
   const SettingsChangeDeps deps = deps_of(call.app);

@@ -1,4 +1,5 @@
-// Command `update_settings`: one setting per call, checked, made live and saved.
+// Commands `get_settings` (the stored record, defaults for anything wrong) and
+// `update_settings`: one setting per call, checked, made live and saved.
 #pragma once
 
 #include <expected>
@@ -7,10 +8,10 @@
 #include <string_view>
 #include <variant>
 
-#include "app/command.hpp"
-#include "app/store.hpp"
+#include "commands/command.hpp"
 #include "commands/states.hpp"
 #include "runtime/async_mutex.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::commands {
 
@@ -28,8 +29,8 @@ std::string clean_api_host(std::string_view text);
 // What a change needs of the application; the command body fills it in.
 struct SettingsChangeDeps {
   using Outcome = std::expected<void, std::string>;
-  std::function<store::AppSettings()> load;
-  std::function<Outcome(const store::AppSettings&)> save;
+  std::function<settings::AppSettings()> load;
+  std::function<Outcome(const settings::AppSettings&)> save;
   std::function<Outcome(const std::string&)> register_shortcut;
   std::function<Outcome(const std::string&)> unregister_shortcut;
   std::function<Outcome(const shell::Json&)> emit_appearance;
@@ -40,7 +41,10 @@ struct SettingsChangeDeps {
 shell::CommandResult apply_setting_change(const SettingsChangeDeps& deps, std::string_view key,
                                           const shell::Json& value);
 
+// Command `get_settings`: the three settings; never fails.
+runtime::Task<commands::CommandResult> get_settings(commands::Call call);
+
 // Command `update_settings` (`key`, `value`).
-runtime::Task<app::CommandResult> update_settings(app::Call call);
+runtime::Task<commands::CommandResult> update_settings(commands::Call call);
 
 }  // namespace lexorin::commands

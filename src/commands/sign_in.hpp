@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/command.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/login.hpp"
+#include "commands/command.hpp"
 
 namespace lexorin::commands {
 
@@ -45,10 +45,10 @@ struct LoginDeps {
 runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps deps);
 
 // Command bodies.
-runtime::Task<shell::CommandResult> login(app::Call call);
-runtime::Task<shell::CommandResult> refresh_token(app::Call call);
-runtime::Task<shell::CommandResult> get_auth_status(app::Call call);
-runtime::Task<shell::CommandResult> logout(app::Call call);
+runtime::Task<shell::CommandResult> login(commands::Call call);
+runtime::Task<shell::CommandResult> refresh_token(commands::Call call);
+runtime::Task<shell::CommandResult> get_auth_status(commands::Call call);
+runtime::Task<shell::CommandResult> logout(commands::Call call);
 
 // The bodies above without a shell, for tests.
 runtime::Task<shell::CommandResult> refresh_token_with(auth::AuthState& state, auth::Provider provider);

@@ -103,7 +103,7 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
   co_return shell::Json(nullptr);
 }
 
-runtime::Task<shell::CommandResult> login(app::Call call) {
+runtime::Task<shell::CommandResult> login(commands::Call call) {
   auto& state = call.app.state<auth::AuthState>();
   LoginDeps deps{state.provider(call.app.runtime()), auth::system_opener(), auth::app_emitter(call.app)};
   co_return co_await login_with(state, std::move(deps));

@@ -36,7 +36,7 @@ runtime::Task<shell::CommandResult> refresh_token_with(auth::AuthState& state, a
   co_return shell::Json(nullptr);
 }
 
-runtime::Task<shell::CommandResult> refresh_token(app::Call call) {
+runtime::Task<shell::CommandResult> refresh_token(commands::Call call) {
   auto& state = call.app.state<auth::AuthState>();
   auth::Provider provider = state.provider(call.app.runtime());
   co_return co_await refresh_token_with(state, std::move(provider));

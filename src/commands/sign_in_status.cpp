@@ -29,7 +29,7 @@ runtime::Task<shell::CommandResult> get_auth_status_with(auth::AuthState& state,
   co_return AuthStatus{true, email}.to_json();
 }
 
-runtime::Task<shell::CommandResult> get_auth_status(app::Call call) {
+runtime::Task<shell::CommandResult> get_auth_status(commands::Call call) {
   auto& state = call.app.state<auth::AuthState>();
   auth::Provider provider = state.provider(call.app.runtime());
   co_return co_await get_auth_status_with(state, std::move(provider));
@@ -45,7 +45,7 @@ shell::CommandResult logout_with(auth::AuthState& state) {
   return shell::Json(nullptr);
 }
 
-runtime::Task<shell::CommandResult> logout(app::Call call) {
+runtime::Task<shell::CommandResult> logout(commands::Call call) {
   co_return logout_with(call.app.state<auth::AuthState>());
 }
 

@@ -9,6 +9,7 @@
 
 #include "commands/guarded.hpp"
 #include "commands/selection_context.hpp"
+#include "settings/settings.hpp"
 
 namespace lexorin::shell {
 class TrayMenuItem;
@@ -16,7 +17,7 @@ class TrayMenuItem;
 
 namespace lexorin::commands {
 
-inline constexpr const char* kDefaultShortcut = "CommandOrControl+Shift+E";
+using settings::kDefaultShortcut;
 
 // Shared so that a stream task keeps its own reference while it runs.
 struct StreamCancelFlag {

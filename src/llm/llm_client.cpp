@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "commands/service_client.hpp"
 #include "llm/body_text.hpp"
 #include "llm/llm_chunk.hpp"
 #include "llm/sse_lines.hpp"
+#include "service/service_client.hpp"
 
 namespace lexorin::llm {
 
@@ -15,7 +15,7 @@ enum class Judged { kNone, kStream, kAuthRequired, kApiError };
 
 Judged judge(long status) {
   if ((status >= 300 && status <= 399) || status == 401 || status == 403) return Judged::kAuthRequired;
-  if (commands::is_success(status)) return Judged::kStream;
+  if (service::is_success(status)) return Judged::kStream;
   return Judged::kApiError;
 }
 
@@ -79,7 +79,7 @@ struct StreamRun {
     }
     switch (judged) {
       case Judged::kAuthRequired:
-        finish(LlmChunkPayload::failure(request_id, std::string(commands::kAuthRequired)));
+        finish(LlmChunkPayload::failure(request_id, std::string(service::kAuthRequired)));
         return;
       case Judged::kApiError: {
         // A body that cannot be read counts as empty.
@@ -139,10 +139,10 @@ void LlmClient::stream_action(asio::any_io_executor executor, Emitter emit, Stre
                               std::chrono::milliseconds idle_bound) {
   const auto segment = http::escape_path_segment(req.action);
   http::Request request{.method = "POST",
-                        .url = commands::service_url(req.api_host, "/v1/run/" + segment.value_or("")),
+                        .url = service::service_url(req.api_host, "/v1/run/" + segment.value_or("")),
                         .headers = {{"Content-Type", "application/json"}},
                         .body = run_request_body(req.text)};
-  commands::add_bearer(request, req.token);
+  service::add_bearer(request, req.token);
 
   auto run = std::make_shared<StreamRun>();
   run->emit = std::move(emit);

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/json_body.hpp"
+#include "service/json_body.hpp"
 #include "text/white_space.hpp"
 
 namespace lexorin::llm {
@@ -15,7 +15,7 @@ constexpr std::string_view kDone = "[DONE]";
 }  // namespace
 
 std::optional<std::string> content_of(std::string_view data) {
-  if (commands::json_body_refusal(data)) return std::nullopt;
+  if (service::json_body_refusal(data)) return std::nullopt;
   const auto value = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   const auto choices = value.find("choices");

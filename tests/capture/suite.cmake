@@ -1,20 +1,16 @@
 # Selection capture on a real X desktop: the platform bridge, the accessibility
 # reader and the selected-text reader against a GTK test application.
 set(CAPTURE_DIR ${CMAKE_CURRENT_LIST_DIR})
-file(GLOB_RECURSE CAPTURE_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 add_executable(capture_desktop_tests
   ${CAPTURE_DIR}/capture_desktop_test.cpp
   ${CAPTURE_DIR}/main_thread_loop.cpp
-  ${CAPTURE_DIR}/x_helpers.cpp
-  ${CAPTURE_PLATFORM_SOURCES}
-  ${CMAKE_SOURCE_DIR}/src/shell/clipboard.cpp
-  ${CMAKE_SOURCE_DIR}/src/commands/capture_context.cpp
-  ${CMAKE_SOURCE_DIR}/src/commands/selection_context_json.cpp)
-# The platform code and the shell's clipboard alone, with this program's own main loop
-# in place of the shell's: the capture runs on a test thread while the loop serves GTK.
-target_include_directories(capture_desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(capture_desktop_tests PRIVATE dravik lexorin_text GTest::gtest PkgConfig::GTK PkgConfig::X11
-                      PkgConfig::ATSPI PkgConfig::GIO nlohmann_json::nlohmann_json Threads::Threads)
+  ${CAPTURE_DIR}/x_helpers.cpp)
+# The platform's and the commands' libraries (of which only the capture and the shell's
+# clipboard are linked in), with this program's own main loop in place of the shell's:
+# the capture runs on a test thread while the loop serves GTK.
+target_link_libraries(capture_desktop_tests PRIVATE lexorin_commands lexorin_platform_linux
+                      dravik GTest::gtest PkgConfig::GTK PkgConfig::X11 PkgConfig::ATSPI PkgConfig::GIO
+                      nlohmann_json::nlohmann_json Threads::Threads)
 add_dependencies(capture_desktop_tests lexorin-capture-target)
 add_test(NAME capture.desktop
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:capture_desktop_tests>

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(again && *again == *list, "a written action list reads back");
   }
 
-  commands::Answer answer;
+  service::Answer answer;
   answer.head.status = status;
   answer.body = body;
   (void)commands::action_list_answer(answer);

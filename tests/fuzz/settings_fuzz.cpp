@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/store.hpp"
 #include "fuzz_input.hpp"
+#include "settings/settings.hpp"
 
 namespace {
 
@@ -32,24 +32,24 @@ std::vector<std::string> keys(const nlohmann::json& map) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lexorin;
-  const fs::path file = folder() / store::kSettingsFile;
+  const fs::path file = folder() / settings::kSettingsFile;
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   shell::StoreCollection stores(folder());
-  const store::AppSettings loaded = store::load_settings(stores);
-  const auto before = (*stores.open(store::kSettingsFile))->snapshot();
+  const settings::AppSettings loaded = settings::load_settings(stores);
+  const auto before = (*stores.open(settings::kSettingsFile))->snapshot();
 
-  fuzz::require(store::save_settings(stores, loaded).has_value(), "a save succeeds");
+  fuzz::require(settings::save_settings(stores, loaded).has_value(), "a save succeeds");
   shell::StoreCollection reopened(folder());
-  fuzz::require(store::load_settings(reopened) == loaded, "the saved record reads back");
+  fuzz::require(settings::load_settings(reopened) == loaded, "the saved record reads back");
   auto expected_keys = keys(before);
-  if (!before.contains(store::kSettingsKey)) {
-    expected_keys.push_back(store::kSettingsKey);
+  if (!before.contains(settings::kSettingsKey)) {
+    expected_keys.push_back(settings::kSettingsKey);
     std::sort(expected_keys.begin(), expected_keys.end());
   }
-  fuzz::require(keys((*reopened.open(store::kSettingsFile))->snapshot()) == expected_keys,
+  fuzz::require(keys((*reopened.open(settings::kSettingsFile))->snapshot()) == expected_keys,
                 "every other key is written back");
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/x11_hotkeys.hpp"
+#include "shell/gtk/x11_hotkeys.hpp"
 
 namespace lexorin::shell {
 namespace {

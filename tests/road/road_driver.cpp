@@ -104,7 +104,7 @@ TEST_F(Road, OpenFromTheTrayShowsWhatIsSelectedNow) {
 
   ASSERT_TRUE(editor.hold("pick this word", std::nullopt));
   clear_events();
-  tray::on_tray_menu_event(app(), tray::kOpenItem);
+  app::on_tray_menu_event(app(), app::kOpenItem);
   ASSERT_TRUE(eventually([] { return panel_visible(); }));
   const Json recorded = wait_events(1);
   ASSERT_GE(recorded.size(), 1u);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/run.hpp"
-#include "app/store.hpp"
-#include "shell/page_script.hpp"
+#include "settings/settings.hpp"
+#include "shell/gtk/page_script.hpp"
 #include "shell/store.hpp"
 
 extern char** environ;
@@ -245,9 +245,9 @@ void require_private_desktop(const char* how) {
 
 void save_api_host(const std::string& api_host) {
   shell::StoreCollection stores(shell::app_data_dir("app.lexorin.main"));
-  auto settings = store::AppSettings::default_settings();
+  auto settings = settings::AppSettings::default_settings();
   settings.api_host = api_host;
-  if (auto saved = store::save_settings(stores, settings); !saved) {
+  if (auto saved = settings::save_settings(stores, settings); !saved) {
     std::fprintf(stderr, "the settings were not written: %s\n", saved.error().c_str());
     std::exit(1);
   }

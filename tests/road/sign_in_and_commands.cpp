@@ -12,14 +12,15 @@
 #include <set>
 #include <string>
 
-#include "app/command.hpp"
+#include "app/dispatcher.hpp"
+#include "commands/command.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/endpoints.hpp"
 #include "identity.hpp"
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
-#include "shell/page_script.hpp"
+#include "shell/gtk/page_script.hpp"
 #include "support/default_browser.hpp"
 #include "support/temp_dir.hpp"
 
@@ -148,7 +149,7 @@ const std::map<std::string, Json>& command_arguments() {
 TEST_F(Road, EveryCommandOfTheTableAnswersThroughTheDispatcher) {
   const auto& arguments = command_arguments();
   std::set<std::string> in_table;
-  for (const app::Command& command : app::command_table()) {
+  for (const commands::Command& command : app::command_table()) {
     const std::string name(command.name);
     in_table.insert(name);
     const auto args = arguments.find(name);

@@ -4,7 +4,7 @@ set(ROAD_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(WITH_DESKTOP ${CMAKE_CURRENT_LIST_DIR}/../support/with-desktop)
 
 add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp)
-target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell GTest::gtest_main)
+target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell_gtk GTest::gtest_main)
 add_test(NAME road.hotkeys COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_hotkeys_test>)
 
 # The drivers run the application's own assembly, or a shell they assemble themselves (the shell's

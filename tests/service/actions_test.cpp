@@ -1,6 +1,6 @@
 // The action list against the fake service, for the rows that need no keychain.
-#include "commands/service_client.hpp"
 #include "fixture.hpp"
+#include "service/service_client.hpp"
 
 namespace lexorin::testing {
 namespace {
@@ -73,13 +73,13 @@ TEST_F(ActionsTest, FailureTable) {
       {"text after the array", json_reply(200, R"([] [])"), parse, 1},
       {"two strings", json_reply(200, R"([["k","l"]])"), parse, 1},
       {"not JSON", json_reply(200, "<html>"), parse, 1},
-      {"401, signed out after start-up", json_reply(401, "{}"), std::string(commands::kUnauthenticated), 1},
-      {"403, signed out", json_reply(403, "{}"), std::string(commands::kUnauthenticated), 1},
+      {"401, signed out after start-up", json_reply(401, "{}"), std::string(service::kUnauthenticated), 1},
+      {"403, signed out", json_reply(403, "{}"), std::string(service::kUnauthenticated), 1},
       {"302 to the sign-in, signed out",
        json_reply(302, "", {{"Location", "https://id.example.com/oauth2/v1/authorize?x=1"}}),
-       std::string(commands::kUnauthenticated), 1},
+       std::string(service::kUnauthenticated), 1},
       {"302 elsewhere, signed out: the configuration message is set aside",
-       json_reply(302, "", {{"Location", host + "/v1/actions"}}), std::string(commands::kUnauthenticated), 1},
+       json_reply(302, "", {{"Location", host + "/v1/actions"}}), std::string(service::kUnauthenticated), 1},
   };
   for (const auto& c : cases) {
     api.script("/v1/actions", {c.reply});
@@ -123,7 +123,7 @@ TEST_F(ActionsTest, StartUpNeverMarkedDoneGivesUnauthenticated) {
   api.script("/v1/actions", {json_reply(401, "{}")});
   const auto result = get_actions();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), commands::kUnauthenticated);
+  EXPECT_EQ(result.error(), service::kUnauthenticated);
   EXPECT_EQ(api.received("/v1/actions").size(), 1u);
 }
 

@@ -2,12 +2,12 @@
 // a refused call changes nothing.
 #include <gtest/gtest.h>
 
-#include "app/command.hpp"
+#include "commands/command.hpp"
 #include "commands/service_calls.hpp"
 #include "commands/states.hpp"
-#include "llm/stream_commands.hpp"
+#include "commands/stream_commands.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::testing {
 namespace {
@@ -23,9 +23,10 @@ class StreamCommandsTest : public ::testing::Test {
     builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
   }
 
-  shell::CommandResult call(app::CommandBody body, std::string_view name, json args) {
-    auto future = asio::co_spawn(
-        rt.executor(), body(app::Call{builder.handle(), std::move(args), "panel", name}), asio::use_future);
+  shell::CommandResult call(commands::CommandBody body, std::string_view name, json args) {
+    auto future =
+        asio::co_spawn(rt.executor(), body(commands::Call{builder.handle(), std::move(args), "panel", name}),
+                       asio::use_future);
     EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     return future.get();
   }
@@ -47,18 +48,18 @@ TEST_F(StreamCommandsTest, ArgumentErrorsLeaveTheCancelFlagAlone) {
   };
   for (const auto& args : refused) {
     flag->flag->store(true);
-    const auto result = call(&llm::stream_llm_action, "stream_llm_action", args);
+    const auto result = call(&commands::stream_llm_action, "stream_llm_action", args);
     EXPECT_FALSE(result.has_value()) << args.dump();
     EXPECT_TRUE(flag->flag->load()) << args.dump();
   }
 }
 
 TEST_F(StreamCommandsTest, CancelStoresTrueWhateverItNames) {
-  auto result = call(&llm::cancel_llm_stream, "cancel_llm_stream", json::object());
+  auto result = call(&commands::cancel_llm_stream, "cancel_llm_stream", json::object());
   EXPECT_FALSE(result.has_value());
   EXPECT_FALSE(flag->flag->load());
 
-  result = call(&llm::cancel_llm_stream, "cancel_llm_stream", {{"requestId", "not-running"}});
+  result = call(&commands::cancel_llm_stream, "cancel_llm_stream", {{"requestId", "not-running"}});
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(*result, json(nullptr));
   EXPECT_TRUE(flag->flag->load());

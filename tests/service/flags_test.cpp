@@ -1,6 +1,6 @@
 // The feature flags against the fake service, for the rows that need no keychain.
-#include "commands/service_client.hpp"
 #include "fixture.hpp"
+#include "service/service_client.hpp"
 
 namespace lexorin::testing {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(FlagsTest, SignedOutTheRequestGoesWithoutAuthorization) {
 
 TEST_F(FlagsTest, FailureTable) {
   const std::string parse = "Failed to parse feature flags response: ";
-  const std::string auth(commands::kAuthRequired);
+  const std::string auth(service::kAuthRequired);
   struct Case {
     const char* name;
     Reply reply;
@@ -60,8 +60,8 @@ TEST_F(FlagsTest, FailureTable) {
       {"403", json_reply(403, "{}"), auth},
       {"302 to the sign-in", json_reply(302, "", {{"Location", "https://id.example.com/authorize"}}), auth},
       {"302 elsewhere", json_reply(302, "", {{"Location", host + "/v1/flags"}}),
-       std::string(commands::kUnexpectedRedirect)},
-      {"302 without Location", json_reply(302, ""), std::string(commands::kUnexpectedRedirect)},
+       std::string(service::kUnexpectedRedirect)},
+      {"302 without Location", json_reply(302, ""), std::string(service::kUnexpectedRedirect)},
       {"307", json_reply(307, "", {{"Location", "https://id.example.com/oauth2/x"}}),
        "API returned status 307 Temporary Redirect"},
       {"308", json_reply(308, "", {{"Location", "/v1/flags"}}), "API returned status 308 Permanent Redirect"},

@@ -1,9 +1,9 @@
 // Action streams against the fake service over real sockets.
-#include "commands/service_client.hpp"
+#include "commands/stream_commands.hpp"
 #include "fixture.hpp"
 #include "llm/llm_chunk.hpp"
-#include "llm/stream_commands.hpp"
 #include "raw_server.hpp"
+#include "service/service_client.hpp"
 
 namespace lexorin::testing {
 namespace {
@@ -41,22 +41,22 @@ class StreamTest : public ServiceTest {
     llm_client = std::make_unique<llm::LlmClient>(std::move(*client));
   }
 
-  llm::StreamDeps stream_deps(std::optional<std::string> token = {}, std::string api_host = {}) {
+  commands::StreamDeps stream_deps(std::optional<std::string> token = {}, std::string api_host = {}) {
     if (api_host.empty()) api_host = host;
-    return llm::StreamDeps{.cancel = cancel,
-                           .client = llm_client->share(),
-                           .token = [token] { return token; },
-                           .api_host = [api_host] { return api_host; },
-                           .executor = rt.executor(),
-                           .emit = [this](const json& payload) { payloads.add(payload); },
-                           .running = llm_client->running(),
-                           .idle_bound = idle_bound};
+    return commands::StreamDeps{.cancel = cancel,
+                                .client = llm_client->share(),
+                                .token = [token] { return token; },
+                                .api_host = [api_host] { return api_host; },
+                                .executor = rt.executor(),
+                                .emit = [this](const json& payload) { payloads.add(payload); },
+                                .running = llm_client->running(),
+                                .idle_bound = idle_bound};
   }
 
   void start(const std::string& action, const std::string& request_id, std::string text = "some text",
              std::optional<std::string> token = {}, std::string api_host = {}) {
-    llm::begin_stream(stream_deps(std::move(token), std::move(api_host)), std::move(text), action,
-                      request_id);
+    commands::begin_stream(stream_deps(std::move(token), std::move(api_host)), std::move(text), action,
+                           request_id);
   }
 
   // Every payload of one stream, once its payload with "done": true arrived.
@@ -170,7 +170,7 @@ TEST_F(StreamTest, DemoActionStreamsWordByWord) {
 }
 
 TEST_F(StreamTest, FailureTable) {
-  const std::string auth(commands::kAuthRequired);
+  const std::string auth(service::kAuthRequired);
   struct Case {
     const char* name;
     Reply reply;
@@ -271,7 +271,7 @@ TEST_F(StreamTest, ACancelWhileSendingActsOnlyAtTheFirstPieceOfASuccess) {
        [](const std::string& id) { return LlmChunkPayload::end(id); }},
       {"401: the failure still", held(Reply{401, {}, {Piece{"{}"}}}),
        [](const std::string& id) {
-         return LlmChunkPayload::failure(id, std::string(commands::kAuthRequired));
+         return LlmChunkPayload::failure(id, std::string(service::kAuthRequired));
        }},
       {"500: the failure still", held(Reply{500, {{"Content-Type", "text/plain"}}, {Piece{"down"}}}),
        [](const std::string& id) {
@@ -497,7 +497,7 @@ TEST_F(StreamTest, QuittingWhileAStreamWaitsEndsCleanly) {
     auto deps = stream_deps({}, silent.host());
     deps.executor = own.executor();
     deps.emit = [&mine](const json& payload) { mine.add(payload); };
-    llm::begin_stream(deps, "x", "held", "q");
+    commands::begin_stream(deps, "x", "held", "q");
     ASSERT_TRUE(mine.wait_until([](const std::vector<json>& all) { return !all.empty(); }));
     own.shutdown();  // what the orderly exit does; the stream's waits are dropped
   }

@@ -19,10 +19,10 @@
 
 #include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
-#include "app/store.hpp"
+#include "settings/settings.hpp"
 #include "road_session.hpp"
-#include "shell/global_shortcut.hpp"
-#include "shell/page_script.hpp"
+#include "shell/gtk/global_shortcut.hpp"
+#include "shell/gtk/page_script.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(Page, LoadsIndexFromTheAssetTable) {
 
 TEST_F(Page, GetSettingsAnswersTheDefaultsInOrderAndWritesNothing) {
   const auto file = shell::app_data_dir("app.lexorin.main") / "settings.json";
-  EXPECT_EQ(call("get_settings"), ok(Value{{"api_host", store::DEFAULT_API_HOST},
+  EXPECT_EQ(call("get_settings"), ok(Value{{"api_host", settings::DEFAULT_API_HOST},
                                            {"appearance", "system"},
                                            {"global_shortcut", "CommandOrControl+Shift+E"}}));
   const Value raw =

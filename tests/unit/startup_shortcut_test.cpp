@@ -12,10 +12,10 @@ namespace {
 struct Fixture {
   std::set<std::string> refused;
   std::vector<std::string> attempts;
-  std::vector<store::AppSettings> saves;
+  std::vector<settings::AppSettings> saves;
   commands::CurrentShortcut current;
 
-  std::optional<std::string> run(const store::AppSettings& loaded) {
+  std::optional<std::string> run(const settings::AppSettings& loaded) {
     return register_startup_shortcut(
         loaded, current,
         [this](const std::string& a) -> std::expected<void, std::string> {
@@ -23,12 +23,12 @@ struct Fixture {
           if (refused.contains(a)) return std::unexpected("refused '" + a + "'");
           return {};
         },
-        [this](const store::AppSettings& s) { saves.push_back(s); });
+        [this](const settings::AppSettings& s) { saves.push_back(s); });
   }
 };
 
-store::AppSettings settings(std::string shortcut) {
-  auto s = store::AppSettings::default_settings();
+settings::AppSettings settings(std::string shortcut) {
+  auto s = settings::AppSettings::default_settings();
   s.global_shortcut = std::move(shortcut);
   s.appearance = "dark";
   return s;

@@ -9,7 +9,7 @@
 #include "platform/linux/copy_keystroke.hpp"
 #include "platform/linux/linux_bridge.hpp"
 #include "platform/selection_reader.hpp"
-#include "shell/clipboard.hpp"
+#include "shell/gtk/clipboard.hpp"
 
 namespace lexorin::platform {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/x11_hotkeys.hpp"
+#include "shell/gtk/x11_hotkeys.hpp"
 
 int main(int argc, char** argv) {
   const bool expect_refused = argc > 1 && std::strcmp(argv[1], "--expect-refused") == 0;

@@ -2,8 +2,8 @@
 // the keychain item, so they run inside a private session with a throw-away
 // keychain.
 #include "auth/keyring.hpp"
-#include "commands/service_client.hpp"
 #include "fixture.hpp"
+#include "service/service_client.hpp"
 
 namespace lexorin::testing {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(RecoveryTest, RejectedRefreshForgetsTheRefreshTokenAndKeepsTheAccessToken
   put_in_keychain("refresh-revoked");
   const auto result = get_actions();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), commands::kAuthRequired);
+  EXPECT_EQ(result.error(), service::kAuthRequired);
   EXPECT_EQ(api.received("/v1/actions").size(), 1u);
   EXPECT_FALSE(state->get_refresh_token().has_value());
   EXPECT_FALSE(keychain_token().has_value());
@@ -91,7 +91,7 @@ TEST_F(RecoveryTest, ARedirectElsewhereIsRefreshedThenReportedWhenItRepeats) {
   api.script("/v1/actions", {json_reply(302, "", {{"Location", host + "/v1/actions"}})});
   const auto result = get_actions();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), commands::kUnexpectedRedirect);
+  EXPECT_EQ(result.error(), service::kUnexpectedRedirect);
   EXPECT_EQ(api.received("/v1/actions").size(), 2u);
   EXPECT_EQ(refreshes, 1);
 }
@@ -101,7 +101,7 @@ TEST_F(RecoveryTest, RetriedAnswerRefusedAgainAfterASecondRefresh) {
   api.script("/v1/actions", {json_reply(401, "{}")});
   const auto result = get_actions();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), commands::kAuthRequired);
+  EXPECT_EQ(result.error(), service::kAuthRequired);
   EXPECT_EQ(api.received("/v1/actions").size(), 2u);
   EXPECT_EQ(refreshes, 2);
 }
@@ -118,7 +118,7 @@ TEST_F(RecoveryTest, RetriedAnswerThatFailsOtherwiseIsReportedAsItIs) {
              {json_reply(403, "{}"), json_reply(302, "", {{"Location", "https://id/oauth2/x"}})});
   result = get_actions();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), commands::kAuthRequired);
+  EXPECT_EQ(result.error(), service::kAuthRequired);
 
   api.script("/v1/actions", {json_reply(401, "{}"), json_reply(200, "[1]")});
   result = get_actions();
@@ -131,7 +131,7 @@ TEST_F(RecoveryTest, FlagsRefreshOnceAndStillAnswerAuthRequired) {
   state->set_refresh_token(kGoodRefresh);
   const auto result = get_flags();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), commands::kAuthRequired);
+  EXPECT_EQ(result.error(), service::kAuthRequired);
   EXPECT_EQ(api.received("/v1/flags").size(), 1u);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(state->get_token(), kFreshAccess);
@@ -143,7 +143,7 @@ TEST_F(RecoveryTest, FlagsWithARejectedRefreshForgetTheRefreshToken) {
   put_in_keychain("refresh-revoked");
   const auto result = get_flags();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), commands::kAuthRequired);
+  EXPECT_EQ(result.error(), service::kAuthRequired);
   EXPECT_FALSE(state->get_refresh_token().has_value());
   EXPECT_FALSE(keychain_token().has_value());
 }

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "app/dispatcher.hpp"
-#include "app/store.hpp"
+#include "settings/settings.hpp"
 #include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
-#include "shell/plugins.hpp"
+#include "shell/gtk/plugins.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
 
   const int outcome =
       road::run_shell_tests(builder, [&](const shell::AppHandle& app) -> std::expected<void, std::string> {
-        auto settings = store::AppSettings::default_settings();
+        auto settings = settings::AppSettings::default_settings();
         settings.api_host = server.base();
-        if (auto saved = store::save_settings(app, settings); !saved) return std::unexpected(saved.error());
+        if (auto saved = settings::save_settings(app, settings); !saved) return std::unexpected(saved.error());
         app.state<auth::AuthState>().mark_startup_done();
         return {};
       });

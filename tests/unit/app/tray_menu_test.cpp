@@ -11,7 +11,7 @@
 #include "app/tray.hpp"
 #include "commands/states.hpp"
 
-namespace lexorin::tray {
+namespace lexorin::app {
 namespace {
 
 using namespace std::chrono_literals;
@@ -65,4 +65,4 @@ TEST_F(TrayMenu, OtherItemsLeaveTheFlagAlone) {
 TEST(TrayHelp, IsTheWebSitesHelpPage) { EXPECT_EQ(help_url(), "https://lexorin.app/help"); }
 
 }  // namespace
-}  // namespace lexorin::tray
+}  // namespace lexorin::app

@@ -23,9 +23,9 @@ class CaptureCommands : public ::testing::Test {
     builder.manage(std::make_shared<PreviousAppBundleId>());
   }
 
-  app::CommandResult call(runtime::Task<app::CommandResult> (*body)(app::Call), std::string_view name,
-                          shell::Json args = shell::Json::object()) {
-    app::Call c{builder.handle(), std::move(args), "main", name};
+  commands::CommandResult call(runtime::Task<commands::CommandResult> (*body)(commands::Call),
+                               std::string_view name, shell::Json args = shell::Json::object()) {
+    commands::Call c{builder.handle(), std::move(args), "main", name};
     return asio::co_spawn(builder.handle().runtime().executor(), body(std::move(c)), asio::use_future).get();
   }
 

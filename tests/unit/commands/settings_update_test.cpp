@@ -14,15 +14,15 @@
 #include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
 #include "shell/accelerator.hpp"
-#include "shell/global_shortcut.hpp"
-#include "shell/plugins.hpp"
+#include "shell/gtk/global_shortcut.hpp"
+#include "shell/gtk/plugins.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lexorin::commands {
 namespace {
 
+using settings::AppSettings;
 using shell::Json;
-using store::AppSettings;
 using Calls = std::vector<std::string>;
 
 constexpr const char* kDefault = "CommandOrControl+Shift+E";
@@ -125,7 +125,7 @@ Json record(const std::string& shortcut, const std::string& host, const std::str
   return Json{{"api_host", host}, {"appearance", appearance}, {"global_shortcut", shortcut}};
 }
 
-const std::string kHost = store::DEFAULT_API_HOST;
+const std::string kHost = settings::DEFAULT_API_HOST;
 
 TEST(UpdateSettings, Table) {
   struct Case {
@@ -300,10 +300,10 @@ TEST(UpdateSettings, AFailedSaveIsReportedWhileTheNewShortcutStaysInForce) {
   EXPECT_EQ(h.current(), "Control+Alt+K");
   EXPECT_EQ(h.shortcuts().held(), std::set<std::string>{"Control+Alt+K"});
   // Later loads in this run see the change that the disk did not take.
-  const AppSettings kept = store::load_settings(h.app());
+  const AppSettings kept = settings::load_settings(h.app());
   EXPECT_EQ(kept.global_shortcut, "Control+Alt+K");
   // The store's own text, passed on unchanged.
-  const auto direct = store::save_settings(h.app(), kept);
+  const auto direct = settings::save_settings(h.app(), kept);
   ASSERT_FALSE(direct);
   EXPECT_EQ(answer.error(), direct.error());
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "commands/service_client.hpp"
+#include "service/service_client.hpp"
 
-namespace lexorin::commands {
+namespace lexorin::service {
 namespace {
 
 http::Head head(long status, std::vector<http::Header> headers = {}) { return {status, std::move(headers)}; }
@@ -88,4 +88,4 @@ TEST(HeaderValues, ControlCharactersAreRefused) {
 }
 
 }  // namespace
-}  // namespace lexorin::commands
+}  // namespace lexorin::service

@@ -1,8 +1,8 @@
-#include "commands/json_body.hpp"
+#include "service/json_body.hpp"
 
 #include <gtest/gtest.h>
 
-namespace lexorin::commands {
+namespace lexorin::service {
 namespace {
 
 std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
@@ -31,4 +31,4 @@ TEST(JsonBodyRefusal, RefusesAMarkBeforeTheValueAndDeepNesting) {
 }
 
 }  // namespace
-}  // namespace lexorin::commands
+}  // namespace lexorin::service

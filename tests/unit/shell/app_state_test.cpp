@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/app.hpp"
+#include "shell/gtk/app.hpp"
 
 namespace lexorin::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/card_shape.hpp"
+#include "shell/gtk/card_shape.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/webview/frame_transport.hpp"
+#include "shell/gtk/webview/frame_transport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/webview/render_node.hpp"
+#include "shell/gtk/webview/render_node.hpp"
 
 #include <gtest/gtest.h>
 

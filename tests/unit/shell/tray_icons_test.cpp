@@ -1,4 +1,4 @@
-#include "shell/tray_icons.hpp"
+#include "shell/gtk/tray_icons.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/updater.hpp"
+#include "shell/gtk/updater.hpp"
 
 namespace lexorin::shell {
 namespace {

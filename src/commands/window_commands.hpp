@@ -1,0 +1,21 @@
+// Commands that steer what happens around the panel window.
+#pragma once
+
+#include "commands/command.hpp"
+
+namespace lexorin::commands {
+
+inline constexpr const char* kSettingsLabel = "settings";
+
+// Brings the one settings window to the front, creating it when there is none. Never fails.
+void open_settings_window(const shell::AppHandle& app);
+
+// Re-activates the application that was in front when the panel opened; its
+// error's display text when that fails. Hides no window itself.
+runtime::Task<commands::CommandResult> hide_app(commands::Call call);
+// `keep`: whether the panel stays open when it loses the focus.
+runtime::Task<commands::CommandResult> set_keep_window(commands::Call call);
+// Shows or creates the settings window; null even when it could not be created.
+runtime::Task<commands::CommandResult> open_settings(commands::Call call);
+
+}  // namespace lexorin::commands

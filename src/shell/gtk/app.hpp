@@ -1,0 +1,157 @@
+// The application shell: builder, plugins, managed state, windows, events.
+// Nothing outside src/shell includes GTK or WebKit; the rest of the core uses
+// the shell only through these headers.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+#include "shell/assets.hpp"
+#include "shell/capability.hpp"
+#include "shell/gtk/window.hpp"
+#include "shell/invoke.hpp"
+
+namespace lexorin::shell {
+
+struct PackageInfo {
+  std::string name;        // "Lexorin"
+  std::string version;     // "0.4.4"
+  std::string identifier;  // "app.lexorin.main"
+};
+
+// Everything the shell is run with; built once before the loop starts.
+struct Context {
+  PackageInfo package;
+  std::vector<WindowDefinition> windows;  // created at start-up
+  Capability capability;
+  AssetTable assets;
+  std::string updater_pubkey;                     // base64 of the minisign public-key file
+  std::vector<std::uint8_t> default_window_icon;  // 32x32 RGBA
+};
+
+class AppHandle;
+
+// A plugin serves the page operations "plugin:<name>|<op>" (after the
+// capability check on "<name>:<op>") and may act at start-up and exit.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string_view name() const = 0;
+  // On the main thread, after the windows exist and before the setup hook.
+  virtual void start(const AppHandle&) {}
+  // Returns false for an operation it does not know. The request must be
+  // answered through its resolver when true is returned.
+  virtual bool handle(const AppHandle&, std::string_view /*op*/, InvokeRequest& /*req*/) { return false; }
+  // At the orderly exit, on the main thread.
+  virtual void stop(const AppHandle&) {}
+};
+
+struct AppCore;  // shared implementation state
+
+// A cheap, copyable handle on the running application. Threads and tasks take copies.
+class AppHandle {
+ public:
+  explicit AppHandle(std::shared_ptr<AppCore> core);
+
+  // Managed state, registered once per type. A second registration of a type,
+  // or a lookup of a type never registered, is a fatal programming error.
+  template <class T>
+  void manage(std::shared_ptr<T> value) const {
+    manage_erased(typeid(T), std::move(value), typeid(T).name());
+  }
+  template <class T>
+  T& state() const {
+    return *static_cast<T*>(state_erased(typeid(T), typeid(T).name()));
+  }
+  template <class T>
+  std::shared_ptr<T> state_ptr() const {
+    return std::static_pointer_cast<T>(state_shared(typeid(T), typeid(T).name()));
+  }
+  template <class T>
+  T* try_state() const {
+    return static_cast<T*>(try_state_erased(typeid(T)));
+  }
+
+  template <class P>
+  P* plugin() const {
+    for (auto& p : plugins())
+      if (auto* cast = dynamic_cast<P*>(p.get())) return cast;
+    return nullptr;
+  }
+
+  std::optional<Window> window(std::string_view label) const;
+  std::vector<Window> windows() const;
+  // Creates a window at run time (on the main thread, whatever the caller's thread).
+  WindowResult<Window> create_window(const WindowDefinition& definition) const;
+
+  // Sends an event to every window's page. Failures are ignored.
+  void emit(const std::string& event, const Json& payload) const;
+
+  runtime::Runtime& runtime() const;
+  const PackageInfo& package() const;
+  // The context the application runs with; empty until `Builder::run` has received it.
+  const Context& context() const;
+
+  // Orderly exit: plugins stop (stores are written), the loop ends, `run` returns `code`.
+  void exit(int code) const;
+
+  const std::shared_ptr<AppCore>& core() const { return core_; }
+
+ private:
+  void manage_erased(std::type_index type, std::shared_ptr<void> value, const char* name) const;
+  void* state_erased(std::type_index type, const char* name) const;
+  std::shared_ptr<void> state_shared(std::type_index type, const char* name) const;
+  void* try_state_erased(std::type_index type) const;
+  const std::vector<std::shared_ptr<Plugin>>& plugins() const;
+
+  std::shared_ptr<AppCore> core_;
+};
+
+// Returns true when the call names one of the application's commands; the
+// call is then answered through its resolver. False: the shell answers with
+// its command-not-found error.
+using InvokeHandler = std::function<bool(const AppHandle&, InvokeRequest&&)>;
+using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
+using WindowEventListener = std::function<void(const AppHandle&, const WindowEvent&)>;
+
+class Builder {
+ public:
+  Builder();
+  Builder& plugin(std::shared_ptr<Plugin> plugin);
+  template <class T>
+  Builder& manage(std::shared_ptr<T> value) {
+    handle_.manage<T>(std::move(value));
+    return *this;
+  }
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& setup(SetupHook hook);
+  Builder& on_window_event(WindowEventListener listener);
+
+  // Initialises the toolkit, creates the context's windows, starts the
+  // plugins, calls the setup hook and runs the event loop on this thread.
+  // Returns the exit code, or an error when the application could not run.
+  std::expected<int, std::string> run(Context context);
+
+  const AppHandle& handle() const { return handle_; }
+
+ private:
+  AppHandle handle_;
+};
+
+// Runs `fn` on the main thread and returns its value to the caller; on the
+// main thread itself it runs at once. Calls from other threads run in order.
+void run_on_main_thread(std::function<void()> fn);
+template <class F>
+auto call_on_main_thread(F fn) -> std::invoke_result_t<F>;
+
+}  // namespace lexorin::shell
+
+#include "shell/gtk/main_thread.inl"

@@ -1,0 +1,207 @@
+#include "shell/gtk/clipboard.hpp"
+
+#include <gtk/gtk.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "shell/gtk/app.hpp"
+
+namespace lexorin::shell::clipboard {
+
+// One target's data as its owner gave it.
+struct Item {
+  std::string target;
+  std::string type;
+  int format = 8;
+  std::string bytes;
+};
+
+struct Snapshot {
+  std::mutex mutex;
+  std::vector<Item> items;
+  bool sealed = false;  // no late answer is added once the saver stopped waiting
+};
+
+namespace {
+
+// Targets that describe the selection mechanism rather than its contents.
+constexpr const char* kMetaTargets[] = {"TARGETS", "MULTIPLE",        "TIMESTAMP",       "SAVE_TARGETS",
+                                        "DELETE",  "INSERT_PROPERTY", "INSERT_SELECTION"};
+// A sane owner offers a dozen targets; more are not kept.
+constexpr int kMaxTargets = 64;
+
+struct Changes {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t count = 0;
+  bool watching = false;  // main thread only
+};
+
+Changes& changes() {
+  static Changes instance;
+  return instance;
+}
+
+GtkClipboard* board() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+
+void on_owner_change(GtkClipboard*, GdkEvent*, gpointer) {
+  auto& c = changes();
+  {
+    std::lock_guard lock(c.mutex);
+    ++c.count;
+  }
+  c.changed.notify_all();
+}
+
+// On the main thread.
+void watch_owner() {
+  auto& c = changes();
+  if (c.watching) return;
+  c.watching = true;
+  g_signal_connect(board(), "owner-change", G_CALLBACK(on_owner_change), nullptr);
+  // The selection notification request must reach the server before any copy that follows.
+  gdk_display_sync(gdk_display_get_default());
+}
+
+bool is_meta_target(const char* name) {
+  for (const char* meta : kMetaTargets)
+    if (g_strcmp0(name, meta) == 0) return true;
+  return false;
+}
+
+// The gathering of one snapshot on the main thread.
+struct Gather {
+  std::shared_ptr<Snapshot> snapshot;
+  std::promise<void> done;
+  int pending = 0;
+  void finish_one() {
+    if (--pending == 0) done.set_value();
+  }
+};
+
+void on_contents(GtkClipboard*, GtkSelectionData* data, gpointer user) {
+  auto* gather = static_cast<std::shared_ptr<Gather>*>(user);
+  auto& g = **gather;
+  const gint length = data ? gtk_selection_data_get_length(data) : -1;
+  if (length >= 0) {
+    gchar* target = gdk_atom_name(gtk_selection_data_get_target(data));
+    gchar* type = gdk_atom_name(gtk_selection_data_get_data_type(data));
+    const guchar* bytes = gtk_selection_data_get_data(data);
+    Item item{target ? target : "", type ? type : "", gtk_selection_data_get_format(data),
+              bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length))
+                    : std::string()};
+    g_free(target);
+    g_free(type);
+    std::lock_guard lock(g.snapshot->mutex);
+    if (!g.snapshot->sealed) g.snapshot->items.push_back(std::move(item));
+  }
+  g.finish_one();
+  delete gather;
+}
+
+void on_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer user) {
+  auto* gather = static_cast<std::shared_ptr<Gather>*>(user);
+  auto g = *gather;
+  delete gather;
+  std::vector<GdkAtom> wanted;
+  for (gint i = 0; i < count && static_cast<int>(wanted.size()) < kMaxTargets; ++i) {
+    gchar* name = gdk_atom_name(atoms[i]);
+    if (!is_meta_target(name)) wanted.push_back(atoms[i]);
+    g_free(name);
+  }
+  g->pending = static_cast<int>(wanted.size()) + 1;
+  for (GdkAtom atom : wanted)
+    gtk_clipboard_request_contents(clipboard, atom, on_contents, new std::shared_ptr<Gather>(g));
+  g->finish_one();
+}
+
+void serve_item(GtkClipboard*, GtkSelectionData* data, guint info, gpointer user) {
+  auto& snapshot = **static_cast<std::shared_ptr<Snapshot>*>(user);
+  std::lock_guard lock(snapshot.mutex);
+  if (info >= snapshot.items.size()) return;
+  const Item& item = snapshot.items[info];
+  gtk_selection_data_set(data, gdk_atom_intern(item.type.c_str(), FALSE), item.format,
+                         reinterpret_cast<const guchar*>(item.bytes.data()),
+                         static_cast<gint>(item.bytes.size()));
+}
+
+void release_snapshot(GtkClipboard*, gpointer user) { delete static_cast<std::shared_ptr<Snapshot>*>(user); }
+
+}  // namespace
+
+void write_text(const std::string& text) {
+  call_on_main_thread([text] {
+    gtk_clipboard_set_text(board(), text.data(), static_cast<gint>(text.size()));
+    // The owner change is announced to the server before the caller goes on (to a paste, say).
+    gdk_display_flush(gdk_display_get_default());
+  });
+}
+
+std::optional<std::string> read_text(std::chrono::milliseconds limit) {
+  auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto future = answer->get_future();
+  run_on_main_thread([answer] {
+    gtk_clipboard_request_text(
+        board(),
+        [](GtkClipboard*, const gchar* text, gpointer user) {
+          auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(user);
+          (*promise)->set_value(text ? std::optional<std::string>(text) : std::nullopt);
+          delete promise;
+        },
+        new std::shared_ptr<std::promise<std::optional<std::string>>>(answer));
+  });
+  if (future.wait_for(limit) != std::future_status::ready) return std::nullopt;
+  return future.get();
+}
+
+std::uint64_t change_count() {
+  call_on_main_thread([] { watch_owner(); });
+  auto& c = changes();
+  std::lock_guard lock(c.mutex);
+  return c.count;
+}
+
+bool wait_for_change(std::uint64_t since, std::chrono::milliseconds limit) {
+  auto& c = changes();
+  std::unique_lock lock(c.mutex);
+  return c.changed.wait_for(lock, limit, [&] { return c.count > since; });
+}
+
+std::shared_ptr<Snapshot> save(std::chrono::milliseconds limit) {
+  auto gather = std::make_shared<Gather>();
+  gather->snapshot = std::make_shared<Snapshot>();
+  auto done = gather->done.get_future();
+  run_on_main_thread(
+      [gather] { gtk_clipboard_request_targets(board(), on_targets, new std::shared_ptr<Gather>(gather)); });
+  done.wait_for(limit);
+  auto snapshot = gather->snapshot;
+  std::lock_guard lock(snapshot->mutex);
+  snapshot->sealed = true;
+  return snapshot;
+}
+
+void restore(std::shared_ptr<Snapshot> snapshot) {
+  call_on_main_thread([snapshot] {
+    std::vector<GtkTargetEntry> entries;
+    {
+      std::lock_guard lock(snapshot->mutex);
+      for (std::size_t i = 0; i < snapshot->items.size(); ++i)
+        entries.push_back(
+            GtkTargetEntry{const_cast<gchar*>(snapshot->items[i].target.c_str()), 0, static_cast<guint>(i)});
+    }
+    if (entries.empty()) {
+      // It held nothing before: take it and let it go, so that nobody owns it.
+      gtk_clipboard_set_text(board(), "", 0);
+      gtk_clipboard_clear(board());
+    } else {
+      gtk_clipboard_set_with_data(board(), entries.data(), static_cast<guint>(entries.size()), serve_item,
+                                  release_snapshot, new std::shared_ptr<Snapshot>(snapshot));
+    }
+    gdk_display_flush(gdk_display_get_default());
+  });
+}
+
+}  // namespace lexorin::shell::clipboard

@@ -1,0 +1,188 @@
+// Internal to the shell: the shared application state and the GTK side of
+// the windows. Included only by src/shell/*.cpp.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "shell/gtk/app.hpp"
+
+namespace lexorin::shell {
+
+// The URI scheme under which the embedded pages are served.
+inline constexpr const char* kScheme = "lexorin";
+inline constexpr const char* kOrigin = "lexorin://localhost/";
+
+// Owns one reference of a GObject.
+template <class T>
+class GRef {
+ public:
+  GRef() = default;
+  explicit GRef(T* adopted) : ptr_(adopted) {}
+  GRef(const GRef&) = delete;
+  GRef& operator=(const GRef&) = delete;
+  GRef(GRef&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  GRef& operator=(GRef&& other) noexcept {
+    if (this != &other) {
+      reset();
+      ptr_ = std::exchange(other.ptr_, nullptr);
+    }
+    return *this;
+  }
+  ~GRef() { reset(); }
+  void reset() {
+    if (ptr_ != nullptr) g_object_unref(ptr_);
+    ptr_ = nullptr;
+  }
+  T* get() const { return ptr_; }
+
+ private:
+  T* ptr_ = nullptr;
+};
+
+// One window as GTK and WebKit see it. Lives on the main thread only.
+struct NativeWindow {
+  std::string label;
+  GtkWindow* window = nullptr;  // owned by GTK's list of top-levels
+  WebKitWebView* view = nullptr;
+  GRef<WebKitUserContentManager> content;
+  bool resizable = true;
+  std::optional<CardShape> card;
+  // While a card window waits for its page's first paint after a show (card_window.cpp).
+  bool revealing = false;
+  unsigned reveal_generation = 0;
+  int reveal_x = 0, reveal_y = 0;
+  PhysicalPosition last_position;
+  PhysicalSize last_size;
+  bool destroyed = false;
+  // Event scripts the page has not finished yet. While the most allowed are
+  // under way, further events wait here and then go as one: a busy page gets
+  // fewer, larger scripts, and a page that keeps up gets each at once.
+  int events_in_flight = 0;
+  std::vector<std::string> events_held;
+};
+
+class WindowHost {
+ public:
+  explicit WindowHost(std::weak_ptr<AppCore> core) : core_(std::move(core)) {}
+
+  // Main thread only.
+  NativeWindow* find(std::string_view label);
+  std::vector<NativeWindow*> all();
+  WindowResult<void> create(const WindowDefinition& definition);
+  void destroy_all();
+  void evaluate(NativeWindow& window, const std::string& script);
+  // Hands events (JSON texts of [event, payload]) to the window's page, in order.
+  void send_events(NativeWindow& window, std::vector<std::string> items);
+  void forget(const std::string& label);
+
+  // Any thread: runs `fn` on the main thread with the window named `label`.
+  template <class R, class F>
+  WindowResult<R> with(const std::string& label, F fn) {
+    return call_on_main_thread([this, &label, &fn]() -> WindowResult<R> {
+      if (closed_) return std::unexpected(std::string("the application has exited"));
+      NativeWindow* window = find(label);
+      if (window == nullptr) return std::unexpected("window `" + label + "` not found");
+      return fn(*window);
+    });
+  }
+
+  std::shared_ptr<AppCore> core() const { return core_.lock(); }
+  bool closed() const { return closed_; }
+
+ private:
+  std::weak_ptr<AppCore> core_;
+  std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
+  std::atomic<bool> closed_{false};
+};
+
+struct AppCore {
+  AppCore();
+  ~AppCore();
+
+  std::unique_ptr<runtime::Runtime> runtime;
+
+  std::mutex states_mutex;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+
+  std::vector<std::shared_ptr<Plugin>> plugins;
+  InvokeHandler invoke;
+  SetupHook setup;
+  std::vector<WindowEventListener> listeners;
+
+  Context context;
+  std::shared_ptr<WindowHost> host;
+
+  // Main thread only.
+  GMainLoop* loop = nullptr;
+  bool loop_running = false;
+  bool exit_requested = false;
+  bool plugins_stopped = false;
+  int exit_code = 0;
+};
+
+inline constexpr int kMaxEventScriptsInFlight = 4;
+
+// Sets a window's size in logical pixels, also for windows the user may not resize.
+void apply_size(NativeWindow& window, int width, int height);
+
+// Delivers a window event to the listeners (main thread).
+void deliver_window_event(const std::shared_ptr<AppCore>& core, const std::string& label,
+                          WindowEventKind kind);
+
+// The page bridge: installs the channel script and the message handler on a
+// new window's content manager (main thread).
+void install_bridge(const std::shared_ptr<AppCore>& core, NativeWindow& window);
+
+// Serves the embedded assets under the application's scheme; once per process.
+void register_asset_scheme(WebKitWebContext* context, const std::shared_ptr<AppCore>& core);
+
+// Answers a "plugin:<family>|<op>" call from a page (main thread).
+void handle_shell_operation(const AppHandle& app, InvokeRequest& request);
+
+// The main-thread queue's life: attached when the loop is about to run,
+// detached (remaining calls run at once) when it has ended.
+void attach_main_thread();
+void detach_main_thread();
+// Hands `item` to `deliver` on the main thread. Items from other threads that
+// meet in the queue with nothing queued between them, under the same `key`,
+// reach one call of the first item's `deliver`, in the order handed in. On the
+// main thread, or with no loop, `deliver` runs at once with the one item.
+using BatchDelivery = std::function<void(std::vector<std::string>&&)>;
+void run_batched_on_main_thread(const void* key, std::string item, BatchDelivery deliver);
+// On the main thread while it waits for a thread that may itself be waiting for the main thread:
+// runs the calls queued for it so far.
+void serve_main_thread_calls();
+
+// Card windows (card_window.cpp), main thread: follows the window's size and the screen's
+// compositing; shows the window, cut to nothing until its page has painted when uncomposited.
+void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
+void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
+// A window's place (logical pixels), also while a card window waits to be revealed.
+void move_window(NativeWindow& window, int x, int y);
+void window_position(NativeWindow& window, int& x, int& y);
+
+// Where a claim of a selection by this process goes: a claim of PRIMARY goes to the
+// application's own selection `kPrivateSelection`, every other one stays (primary_selection.cpp).
+inline constexpr const char* kPrivateSelection = "_LEXORIN_SELECTION";
+GtkClipboard* claimed_selection(GtkClipboard* clipboard);
+// Whether claims of PRIMARY are redirected; referencing it also keeps the redirection linked in.
+bool primary_selection_kept();
+
+// One script that delivers events to the page in order; each item is the JSON
+// text of an [event, payload] pair.
+std::string event_script(const std::vector<std::string>& items);
+
+// The JSON text for the page: never throws on invalid UTF-8.
+std::string to_json_text(const Json& value);
+
+}  // namespace lexorin::shell

@@ -1,0 +1,11 @@
+// Ending the application when the session or a service manager asks it to.
+#pragma once
+
+#include "shell/gtk/app.hpp"
+
+namespace lexorin::shell {
+
+// From now on SIGTERM, SIGINT and SIGHUP end the application through `app.exit(0)`.
+void quit_on_exit_signals(const AppHandle& app);
+
+}  // namespace lexorin::shell
