@@ -17,6 +17,7 @@
 #include "app/dispatcher.hpp"
 #include "app/run.hpp"
 #include "app/store.hpp"
+#include "lexorin/version.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/page_script.hpp"
 #include "shell/plugins.hpp"
@@ -185,7 +186,7 @@ void capability(Probe& p) {
   p.expect(title == err("`window:set_title` is not allowed in window `main`"), "set_title is rejected",
            title);
   const Json version = p.call("plugin:app|version");
-  p.expect(version == ok("0.4.4"), "the version is granted", version);
+  p.expect(version == ok(build::kVersion), "the version is granted", version);
   const Json menu = p.call("plugin:menu|new");
   p.expect(menu == err("`menu:new` is not supported on this platform"), "a granted operation without a body",
            menu);

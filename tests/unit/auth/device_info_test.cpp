@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lexorin/version.hpp"
+
 namespace lexorin::auth {
 namespace {
 
@@ -15,7 +17,7 @@ TEST(DeviceInfo, DeviceIdIsSha256OfPrefixedMachineId) {
 
 TEST(DeviceInfo, StableFieldsAndLocale) {
   const DeviceInfo info = device_info_from(std::string("0123"), "de-DE");
-  EXPECT_EQ(info.app_version, "0.4.4");
+  EXPECT_EQ(info.app_version, build::kVersion);
   EXPECT_EQ(info.locale, "de-DE");
   EXPECT_EQ(device_info().device_id, device_info().device_id);
 }
