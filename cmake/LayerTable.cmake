@@ -19,14 +19,15 @@ set(LEXORIN_LAYERS
     "platform/linux | lexorin_platform_linux | handles runtime platform shell shell/gtk dravik | glib gio x11 keysyms atspi"
     "platform/fake  | lexorin_platform_fake  | platform | "
     "service        | lexorin_service        | runtime http shell | json"
-    "auth           | lexorin_auth           | text handles runtime http shell shell/gtk settings platform | asio json secret openssl"
+    "auth           | lexorin_auth           | text handles runtime http shell shell/gtk settings platform lexorin | asio json secret openssl"
     "llm            | lexorin_llm            | text handles runtime http service | asio json"
     "commands       | lexorin_commands       | text runtime http shell shell/gtk settings platform service auth llm dravik | asio json"
     "capture        | lexorin_capture        | platform commands | "
-    "app            | lexorin_app            | text runtime http shell shell/gtk settings platform service auth llm commands capture config | asio json")
+    "app            | lexorin_app            | text runtime http shell shell/gtk settings platform service auth llm commands capture config lexorin | asio json")
 
 # Folders outside src/ that the layers may include by a quoted path.
-set(LEXORIN_OUTSIDE_FOLDERS dravik config)
+# "lexorin/" is the build's generated headers (the version).
+set(LEXORIN_OUTSIDE_FOLDERS dravik config lexorin)
 
 # The system libraries, as the include paths that name them. An include that matches
 # none of these (the C and C++ standard libraries, POSIX) is open to every layer.

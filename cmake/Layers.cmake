@@ -27,6 +27,7 @@ set(LEXORIN_LINK_utf8cpp utf8cpp)
 # Layers by a quoted path outside src/.
 set(LEXORIN_LINK_dravik dravik)
 set(LEXORIN_LINK_config "")
+set(LEXORIN_LINK_lexorin lexorin_version)
 
 set(LEXORIN_LAYER_FOLDERS)
 foreach(row IN LISTS LEXORIN_LAYERS)
@@ -88,6 +89,9 @@ endforeach()
 # The runtime's own needs reach every file that sees its headers.
 target_compile_definitions(lexorin_runtime PUBLIC ASIO_NO_DEPRECATED)
 target_link_libraries(lexorin_runtime PUBLIC Threads::Threads nlohmann_json::nlohmann_json)
+# The version reaches whatever includes the device facts or the configuration.
+target_link_libraries(lexorin_auth PUBLIC lexorin_version)
+target_link_libraries(lexorin_app PUBLIC lexorin_version)
 # The compiled-in configuration (capability, key, icons) is the application's.
 target_include_directories(lexorin_app PRIVATE ${CMAKE_SOURCE_DIR})
 

@@ -1,10 +1,12 @@
 // The application's identity and the panel window's definition, compiled in.
 #pragma once
 
+#include "lexorin/version.hpp"
+
 namespace lexorin::config {
 
 inline constexpr const char* kProductName = "Lexorin";
-inline constexpr const char* kVersion = "0.4.4";
+inline constexpr const char* kVersion = build::kVersion;
 inline constexpr const char* kIdentifier = "app.lexorin.main";
 
 // Window "main": the panel, created hidden at start-up.

@@ -25,7 +25,7 @@ void on_global_shortcut(const shell::AppHandle& app, const shell::ShortcutEvent&
 void hotkey_thread(shell::AppHandle app) { handle_hotkey_pressed(app); }
 
 void handle_hotkey_pressed(const shell::AppHandle& app) {
-  auto context = capture::decide_tray_context(2, true);
+  auto context = capture::decide_tray_context(capture::kShortcutForm);
   auto window = app.window(kPanelLabel);
   if (!window) return;
   // Opened meanwhile (from the tray, or by an earlier press): leave it as it is.

@@ -78,7 +78,7 @@ void tray_open_thread(shell::AppHandle app) {
     std::shared_ptr<std::atomic<bool>> flag;
     ~Reset() { flag->store(false); }
   } reset{flag};
-  auto context = capture::decide_tray_context(1, false);
+  auto context = capture::decide_tray_context(capture::kTrayOpenForm);
   app::show_panel(app, std::move(context), app::Opening::kTray);
 }
 

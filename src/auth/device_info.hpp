@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "lexorin/version.hpp"
+
 namespace lexorin::auth {
 
-inline constexpr const char* kAppVersion = "0.4.4";
+inline constexpr const char* kAppVersion = build::kVersion;
 
 struct DeviceInfo {
   std::string device_id;  // 64 lower-case hex digits

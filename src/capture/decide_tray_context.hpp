@@ -20,11 +20,23 @@ struct Readers {
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 
-// The shortcut calls it with 2 attempts and the fallback, the tray's Open
-// item with 1 attempt and none. Blocks for the reads and the pauses.
-std::optional<commands::SelectionContext> decide_tray_context(int attempts, bool use_fallback,
-                                                              const Readers& readers);
+// Whether an attempt whose accessibility read finds no text goes on to the copy-based reader.
+enum class CopyFallback : bool { kSkip, kUse };
+
+// How hard a decision tries: the number of attempts (a positive count), and the fallback.
+struct CaptureForm {
+  int attempts;
+  CopyFallback fallback;
+};
+// The global shortcut's form: two attempts, each with the copy-based reader after the
+// accessibility read.
+inline constexpr CaptureForm kShortcutForm{.attempts = 2, .fallback = CopyFallback::kUse};
+// The tray's Open item's form: one accessibility read, no pause.
+inline constexpr CaptureForm kTrayOpenForm{.attempts = 1, .fallback = CopyFallback::kSkip};
+
+// Blocks for the reads and the pauses.
+std::optional<commands::SelectionContext> decide_tray_context(CaptureForm form, const Readers& readers);
 // The same with this desktop's readers.
-std::optional<commands::SelectionContext> decide_tray_context(int attempts, bool use_fallback);
+std::optional<commands::SelectionContext> decide_tray_context(CaptureForm form);
 
 }  // namespace lexorin::capture

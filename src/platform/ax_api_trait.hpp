@@ -1,4 +1,7 @@
-// Reading attributes of accessibility elements, named as the capture rule names them.
+// The accessibility interface under the selection capture. AccessibilityApi: how the
+// capture reads an element's attributes (named as the capture rule names them), so that
+// tests can put a fake in its place. SystemAccessibilityApi: its implementation on this
+// desktop's AT-SPI, with the permission request.
 #pragma once
 
 #include <memory>

@@ -8,12 +8,14 @@
 #   3. a recorded Ctrl+Alt+K opens the panel with the selection at once, and the
 #      old Ctrl+Shift+E does nothing;
 #   4. after a restart the stored Ctrl+Alt+K is the shortcut in force.
-#   settings_window.sh <lexorin> <road-editor> <hold-shortcut> <page-reader>
+# On the way it checks that the window shows the version the build was made with.
+#   settings_window.sh <lexorin> <road-editor> <hold-shortcut> <page-reader> <version>
 set -euo pipefail
 lexorin=$1
 editor=$2
 hold=$3
 reader=$4
+version=$5
 settings="$XDG_DATA_HOME/app.lexorin.main/settings.json"
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -112,6 +114,7 @@ step "start"
 start_app
 held_elsewhere "Ctrl+Shift+E" || fail "lexorin does not hold Ctrl+Shift+E"
 open_settings_from_tray
+page "Lexorin Settings" find "version $version" || fail "the settings window does not show version $version"
 
 step "theme"
 # 1. Dark from the settings window: the window follows at once, and so does the panel when it opens.

@@ -41,7 +41,7 @@ add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FIL
 # The settings window from the tray: theme, a refused and a good shortcut, and a restart.
 add_test(NAME road.settings_window
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/settings_window.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
-                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:page-reader>)
+                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:page-reader> ${PROJECT_VERSION})
 set_tests_properties(road.settings_window PROPERTIES
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/settings-window")
 

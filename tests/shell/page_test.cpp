@@ -19,6 +19,7 @@
 
 #include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
+#include "lexorin/version.hpp"
 #include "settings/settings.hpp"
 #include "road_session.hpp"
 #include "shell/gtk/global_shortcut.hpp"
@@ -144,7 +145,7 @@ TEST_F(Page, TheCapabilityGrantsOperationsByWindowLabel) {
             err("`log:log` is not allowed in window `main`"));
   EXPECT_EQ(call("plugin:window|set_title", {{"title", "changed"}}),
             err("`window:set_title` is not allowed in window `main`"));
-  EXPECT_EQ(call("plugin:app|version"), ok("0.4.4")) << "the version is granted";
+  EXPECT_EQ(call("plugin:app|version"), ok(std::string(build::kVersion))) << "the version is granted";
   EXPECT_EQ(call("plugin:menu|new"), err("`menu:new` is not supported on this platform"))
       << "a granted operation without a body";
 

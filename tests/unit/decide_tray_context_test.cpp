@@ -84,7 +84,7 @@ TEST(DecideTrayContext, ShortcutFormTriesTwiceWithTheFallback) {
   };
   for (const auto& c : cases) {
     Script s{c.ax, c.copy, {}};
-    EXPECT_EQ(decide_tray_context(2, true, s.readers()), c.expected) << c.name;
+    EXPECT_EQ(decide_tray_context(kShortcutForm, s.readers()), c.expected) << c.name;
     EXPECT_EQ(s.log, c.log) << c.name;
   }
 }
@@ -92,11 +92,11 @@ TEST(DecideTrayContext, ShortcutFormTriesTwiceWithTheFallback) {
 TEST(DecideTrayContext, TrayFormReadsAccessibilityOnceWithoutPause) {
   Script found{{Selection{"text", true}}, {}, {}};
   EXPECT_EQ(
-      decide_tray_context(1, false, found.readers()),
+      decide_tray_context(kTrayOpenForm, found.readers()),
       (commands::SelectionContext{.text = "text", .editable = true, .capture_method = "accessibility"}));
 
   Script none{{kNotTrusted}, {}, {}};
-  EXPECT_EQ(decide_tray_context(1, false, none.readers()), std::nullopt);
+  EXPECT_EQ(decide_tray_context(kTrayOpenForm, none.readers()), std::nullopt);
   EXPECT_EQ(none.log, std::vector<std::string>{"ax"});
 }
 

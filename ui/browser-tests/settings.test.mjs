@@ -26,7 +26,7 @@ window.__fake = LexorinFakeShell.installFakeShell({
 });`,
   });
   await page.goto(`${browser.server.origin}/`);
-  await page.getByText("version 0.4.4").waitFor();
+  await page.getByText("version 9.8.7").waitFor();
   await page.getByText("Ctrl", { exact: true }).waitFor();
   await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, appearance === "dark");
   await page.evaluate(() => document.fonts.ready);

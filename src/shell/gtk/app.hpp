@@ -23,7 +23,7 @@ namespace lexorin::shell {
 
 struct PackageInfo {
   std::string name;        // "Lexorin"
-  std::string version;     // "0.4.4"
+  std::string version;     // e.g. "1.2.3"
   std::string identifier;  // "app.lexorin.main"
 };
 

@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 
 #include "app/run.hpp"
+#include "lexorin/version.hpp"
 
 namespace lexorin::app {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 TEST(Context, IdentityAndPanelWindow) {
   const shell::Context context = build_context({});
   EXPECT_EQ(context.package.name, "Lexorin");
-  EXPECT_EQ(context.package.version, "0.4.4");
+  EXPECT_EQ(context.package.version, build::kVersion);
   EXPECT_EQ(context.package.identifier, "app.lexorin.main");
   ASSERT_EQ(context.windows.size(), 1u);
   const auto& w = context.windows[0];

@@ -42,7 +42,7 @@ describe("SettingsApp", () => {
     mount(SIGNED_OUT);
     expect(screen.getByRole("heading", { name: "Appearance" })).toBeInTheDocument();
     expect(within(sidebar()).getByRole("status")).toBeInTheDocument();
-    await within(sidebar()).findByText("version 0.4.4");
+    await within(sidebar()).findByText("version 9.8.7");
     expect(within(sidebar()).queryByRole("status")).not.toBeInTheDocument();
     expect(shell.tracked()).toEqual([["settings_opened", null]]);
     expect(tab("General")).toHaveAttribute("aria-current", "page");
@@ -173,7 +173,7 @@ describe("SettingsApp", () => {
     await act(async () => queue.answers[2].resolve({ logged_in: true, email: "late@example.com" }));
     await act(async () => queue.answers[1].resolve({ logged_in: true, email: "first@example.com" }));
     expect(within(sidebar()).getByText("first@example.com")).toBeInTheDocument();
-    expect(within(sidebar()).getByText("version 0.4.4")).toBeInTheDocument();
+    expect(within(sidebar()).getByText("version 9.8.7")).toBeInTheDocument();
   });
 
   it("unsubscribes from both auth events when it goes away", async () => {

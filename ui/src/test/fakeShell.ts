@@ -81,7 +81,8 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     "plugin:window|outer_position": () => ({ x: 0, y: 0 }),
     "plugin:window|outer_size": () => ({ width: 600, height: 300 }),
     "plugin:window|scale_factor": () => 1,
-    "plugin:app|version": () => "0.4.4",
+    // A version no build carries: a page that showed a version of its own would not match it.
+    "plugin:app|version": () => "9.8.7",
     get_settings: () => ({ api_host: "", appearance: "system", global_shortcut: "CommandOrControl+Shift+E" }),
     consume_pending_context: () => null,
     hide_app: () => null,
