@@ -191,11 +191,16 @@ int on_x_error(Display*, XErrorEvent*) {
   return 0;
 }
 
+// A window of that title large enough to be a panel: a tray icon's window may carry the same title,
+// and which of the two a walk meets first depends on their stacking.
 std::optional<Window> find_window(Window under, const std::string& title) {
   char* name = nullptr;
   if (XFetchName(g_display, under, &name) && name) {
-    const bool match = title == name;
+    bool match = title == name;
     XFree(name);
+    XWindowAttributes attrs;
+    match =
+        match && XGetWindowAttributes(g_display, under, &attrs) && attrs.width >= 100 && attrs.height >= 100;
     if (match) return under;
   }
   Window root, parent, *kids = nullptr;

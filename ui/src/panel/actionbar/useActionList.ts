@@ -1,10 +1,11 @@
-import { useEffect, useRef, useState } from "react";
+import { useContext, useEffect, useRef, useState } from "react";
 import { getActions } from "../../bridge/commands";
 import { useAuthError } from "../prompts/AuthErrorContext";
 import { useNetworkError } from "../prompts/NetworkErrorContext";
 import { useNativeEvent } from "../../bridge/useNativeEvent";
 import { cacheActions, cachedActions, sortBySnapshot, toActionItems, type ActionItem } from "./actionCache";
 import { errorText } from "./errorText";
+import { WarmUpContext } from "../warmUp";
 
 const AUTH_GRACE_MS = 5000;
 
@@ -29,6 +30,8 @@ export function useActionList(): ActionList {
   const prompts = useRef({ showError, clearError, showAuthError });
   prompts.current = { showError, clearError, showAuthError };
 
+  const warming = useContext(WarmUpContext);
+
   const deferred = useRef<(() => Promise<void>) | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -38,6 +41,8 @@ export function useActionList(): ActionList {
   };
 
   useEffect(() => {
+    // The warm-up's drawing neither fetches nor fills the cache.
+    if (warming) return;
     let alive = true;
     const snapshot = cachedActions().map((item) => item.id);
 
@@ -89,7 +94,7 @@ export function useActionList(): ActionList {
       deferred.current = null;
       cancelTimer();
     };
-  }, []);
+  }, [warming]);
 
   const rerunDeferred = () => {
     const retry = deferred.current;
