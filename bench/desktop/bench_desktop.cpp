@@ -230,11 +230,11 @@ void key(KeySym sym, bool down) {
   XFlush(g_display);
 }
 
-void press_shortcut() {
+void press_shortcut(std::chrono::milliseconds hold) {
   key(XK_Control_L, true);
   key(XK_Shift_L, true);
   key(XK_e, true);
-  std::this_thread::sleep_for(12ms);
+  std::this_thread::sleep_for(hold);
   key(XK_e, false);
   key(XK_Shift_L, false);
   key(XK_Control_L, false);
@@ -296,6 +296,7 @@ void dump(const Image& img, const fs::path& path) {
 // ---- one opening ------------------------------------------------------------------------------
 
 struct Opening {
+  double released = 0;   // ms from the key press to its release
   double mapped = -1;    // ms from the key press
   double new_text = -1;  // ms to the first frame closer to the new text than to the old
   Image last;
@@ -306,7 +307,9 @@ struct Frame {
   Image image;
 };
 
-std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch) {
+// `hold`: how long the shortcut's keys stay down.
+std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch,
+                                  std::chrono::milliseconds hold = 12ms) {
   XSelectInput(g_display, panel, StructureNotifyMask);
   const Damage damage = XDamageCreate(g_display, panel, XDamageReportNonEmpty);
   XSync(g_display, False);
@@ -317,7 +320,8 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   Opening o;
   std::vector<Frame> frames;
   const auto start = Clock::now();
-  press_shortcut();
+  press_shortcut(hold);
+  o.released = ms_since(start);
   const int fd = ConnectionNumber(g_display);
   while (ms_since(start) < (o.mapped < 0 ? 3000.0 : o.mapped + static_cast<double>(watch.count()))) {
     if (!XPending(g_display)) {
@@ -401,6 +405,7 @@ struct Figures {
   long threads = 0;
   Opening first;
   std::vector<double> mapped, new_text;
+  std::vector<double> held_mapped;  // shortcut held 150 ms: release -> panel mapped
   double ticks_per_min = 0, wakeups_per_s = 0;
   int failed = 0;
 };
@@ -491,6 +496,12 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
       f.pss_closed = pss_mib(app.pid);
     }
   }
+  // The shortcut held for 150 ms: how long after the release the panel maps.
+  for (int i = 0; i < std::min(presses, 8); ++i) {
+    hold_text(editor, app, s.minimal, kTexts[i % 2]);
+    if (auto o = open_panel(*panel, nullptr, 400ms, 150ms)) f.held_mapped.push_back(o->mapped - o->released);
+    close_panel(*panel);
+  }
   std::this_thread::sleep_for(2s);
   const Activity before = activity(app.pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
@@ -577,6 +588,9 @@ int main(int argc, char** argv) {
   row("key -> first frame with the new text, p50 / p90",
       pair(percentile(l.new_text, .5), percentile(l.new_text, .9)),
       pair(percentile(m.new_text, .5), percentile(m.new_text, .9)));
+  row("shortcut held 150 ms: key up -> mapped, p50 / p90",
+      pair(percentile(l.held_mapped, .5), percentile(l.held_mapped, .9)),
+      pair(percentile(m.held_mapped, .5), percentile(m.held_mapped, .9)));
   row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
       pair(m.first.mapped, m.first.new_text));
   row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));

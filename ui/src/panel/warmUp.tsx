@@ -35,7 +35,8 @@ export function useWarmUp(): boolean {
   const [warming, setWarming] = useState(false);
   useEffect(() => {
     window.__LEXORIN_WARM_UP__ = async () => {
-      await Promise.all(FACES.map((face) => document.fonts.load(face).catch(() => [])));
+      // Pages without the font API (tests) skip the fonts.
+      await Promise.all(FACES.map((face) => document.fonts?.load(face).catch(() => [])));
       setWarming(true);
       await frames(2);
       setWarming(false);
