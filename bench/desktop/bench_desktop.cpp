@@ -499,8 +499,8 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
   // The shortcut held for 150 ms: how long after the release the panel maps.
   for (int i = 0; i < std::min(presses, 8); ++i) {
     hold_text(editor, app, s.minimal, kTexts[i % 2]);
-    if (auto o = open_panel(*panel, nullptr, 400ms, 150ms)) f.held_mapped.push_back(o->mapped - o->released);
-    close_panel(*panel);
+    if (auto o = open_panel(*panel, nullptr, 700ms, 150ms)) f.held_mapped.push_back(o->mapped - o->released);
+    if (!close_panel(*panel)) std::fprintf(stderr, "%s: held opening %d did not close\n", s.name.c_str(), i);
   }
   std::this_thread::sleep_for(2s);
   const Activity before = activity(app.pid);
