@@ -347,22 +347,24 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   if (o.mapped < 0 || frames.empty()) return std::nullopt;
   if (auto img = grab(panel)) frames.push_back({ms_since(start), std::move(*img)});
   o.last = frames.back().image;
-  // Without an earlier frame to tell old from new (the first opening): the first frame whose distance
-  // to the last is within a quarter of the largest distance seen.
+  // Without an earlier frame to tell old from new (the first opening): the first frame that differs
+  // from the last in at most a quarter of the most pixels any frame differs in, or in no more than a
+  // blinking caret's pixels (a frame that differs from the last by its caret alone shows the text).
+  constexpr long kCaretPixels = 64;
   long largest = 0;
   std::vector<long> to_last;
   for (const auto& f : frames) {
     long d = 0;
     if (f.image.pixels.size() == o.last.pixels.size())
       for (std::size_t i = 0; i < f.image.pixels.size(); ++i)
-        d += distance(f.image.pixels[i], o.last.pixels[i]);
+        d += distance(f.image.pixels[i], o.last.pixels[i]) > 48 ? 1 : 0;
     else
       d = -1;
     to_last.push_back(d);
     largest = std::max(largest, d);
   }
   for (std::size_t i = 0; i < frames.size() && !previous; ++i)
-    if (to_last[i] >= 0 && to_last[i] * 4 <= largest) {
+    if (to_last[i] >= 0 && (to_last[i] * 4 <= largest || to_last[i] <= kCaretPixels)) {
       o.new_text = frames[i].at;
       break;
     }
