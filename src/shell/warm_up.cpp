@@ -2,8 +2,9 @@
 // page for the first time, loads its fonts and compiles its scripts. A warm-up does that work
 // before the user asks for the window: the window is mapped far off screen, refusing the focus and
 // out of the window manager's hands (override-redirect: a manager places new windows on screen and
-// frames them, which would show them), its page is asked to draw what it shows when open (the page's own `window.__LEXORIN_WARM_UP__`, when
-// it has one), and the window is hidden again. A real show meanwhile ends the warm-up first.
+// frames them, which would show them), its page is asked to draw what it shows when open (the page's own
+// `window.__LEXORIN_WARM_UP__`, when it has one), and the window is hidden again. A real show meanwhile ends
+// the warm-up first.
 #include <memory>
 
 #include "shell/core.hpp"

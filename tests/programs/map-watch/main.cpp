@@ -39,8 +39,9 @@ Window active_window() {
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
   Window active = None;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
-                         1, False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+  if (XGetWindowProperty(display, DefaultRootWindow(display),
+                         XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &left, &data) == Success &&
       data && count == 1)
     active = *reinterpret_cast<Window*>(data);
   if (data) XFree(data);
