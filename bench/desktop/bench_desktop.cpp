@@ -206,11 +206,16 @@ int on_x_error(Display*, XErrorEvent*) {
   return 0;
 }
 
+// A window of that title large enough to be a panel: a tray icon's window may carry the same title,
+// and which of the two a walk meets first depends on their stacking.
 std::optional<Window> find_window(Window under, const std::string& title) {
   char* name = nullptr;
   if (XFetchName(g_display, under, &name) && name) {
-    const bool match = title == name;
+    bool match = title == name;
     XFree(name);
+    XWindowAttributes attrs;
+    match =
+        match && XGetWindowAttributes(g_display, under, &attrs) && attrs.width >= 100 && attrs.height >= 100;
     if (match) return under;
   }
   Window root, parent, *kids = nullptr;
@@ -240,11 +245,11 @@ void key(KeySym sym, bool down) {
   XFlush(g_display);
 }
 
-void press_shortcut() {
+void press_shortcut(std::chrono::milliseconds hold) {
   key(XK_Control_L, true);
   key(XK_Shift_L, true);
   key(XK_e, true);
-  std::this_thread::sleep_for(12ms);
+  std::this_thread::sleep_for(hold);
   key(XK_e, false);
   key(XK_Shift_L, false);
   key(XK_Control_L, false);
@@ -306,6 +311,7 @@ void dump(const Image& img, const fs::path& path) {
 // ---- one opening ------------------------------------------------------------------------------
 
 struct Opening {
+  double released = 0;   // ms from the key press to its release
   double mapped = -1;    // ms from the key press
   double new_text = -1;  // ms to the first frame closer to the new text than to the old
   Image last;
@@ -316,7 +322,9 @@ struct Frame {
   Image image;
 };
 
-std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch) {
+// `hold`: how long the shortcut's keys stay down.
+std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch,
+                                  std::chrono::milliseconds hold = 12ms) {
   XSelectInput(g_display, panel, StructureNotifyMask);
   const Damage damage = XDamageCreate(g_display, panel, XDamageReportNonEmpty);
   XSync(g_display, False);
@@ -327,7 +335,8 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   Opening o;
   std::vector<Frame> frames;
   const auto start = Clock::now();
-  press_shortcut();
+  press_shortcut(hold);
+  o.released = ms_since(start);
   const int fd = ConnectionNumber(g_display);
   while (ms_since(start) < (o.mapped < 0 ? 3000.0 : o.mapped + static_cast<double>(watch.count()))) {
     if (!XPending(g_display)) {
@@ -353,22 +362,24 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   if (o.mapped < 0 || frames.empty()) return std::nullopt;
   if (auto img = grab(panel)) frames.push_back({ms_since(start), std::move(*img)});
   o.last = frames.back().image;
-  // Without an earlier frame to tell old from new (the first opening): the first frame whose distance
-  // to the last is within a quarter of the largest distance seen.
+  // Without an earlier frame to tell old from new (the first opening): the first frame that differs
+  // from the last in at most a quarter of the most pixels any frame differs in, or in no more than a
+  // blinking caret's pixels (a frame that differs from the last by its caret alone shows the text).
+  constexpr long kCaretPixels = 64;
   long largest = 0;
   std::vector<long> to_last;
   for (const auto& f : frames) {
     long d = 0;
     if (f.image.pixels.size() == o.last.pixels.size())
       for (std::size_t i = 0; i < f.image.pixels.size(); ++i)
-        d += distance(f.image.pixels[i], o.last.pixels[i]);
+        d += distance(f.image.pixels[i], o.last.pixels[i]) > 48 ? 1 : 0;
     else
       d = -1;
     to_last.push_back(d);
     largest = std::max(largest, d);
   }
   for (std::size_t i = 0; i < frames.size() && !previous; ++i)
-    if (to_last[i] >= 0 && to_last[i] * 4 <= largest) {
+    if (to_last[i] >= 0 && (to_last[i] * 4 <= largest || to_last[i] <= kCaretPixels)) {
       o.new_text = frames[i].at;
       break;
     }
@@ -412,6 +423,7 @@ struct Figures {
   long threads = 0;
   Opening first;
   std::vector<double> mapped, new_text;
+  std::vector<double> held_mapped;  // shortcut held 150 ms: release -> panel mapped
   double ticks_per_min = 0, wakeups_per_s = 0;
   int failed = 0;
 };
@@ -505,6 +517,12 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
       f.split_closed = private_by_process(app.pid);
     }
   }
+  // The shortcut held for 150 ms: how long after the release the panel maps.
+  for (int i = 0; i < std::min(presses, 8); ++i) {
+    hold_text(editor, app, s.minimal, kTexts[i % 2]);
+    if (auto o = open_panel(*panel, nullptr, 700ms, 150ms)) f.held_mapped.push_back(o->mapped - o->released);
+    if (!close_panel(*panel)) std::fprintf(stderr, "%s: held opening %d did not close\n", s.name.c_str(), i);
+  }
   std::this_thread::sleep_for(2s);
   const Activity before = activity(app.pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
@@ -591,6 +609,9 @@ int main(int argc, char** argv) {
   row("key -> first frame with the new text, p50 / p90",
       pair(percentile(l.new_text, .5), percentile(l.new_text, .9)),
       pair(percentile(m.new_text, .5), percentile(m.new_text, .9)));
+  row("shortcut held 150 ms: key up -> mapped, p50 / p90",
+      pair(percentile(l.held_mapped, .5), percentile(l.held_mapped, .9)),
+      pair(percentile(m.held_mapped, .5), percentile(m.held_mapped, .9)));
   row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
       pair(m.first.mapped, m.first.new_text));
   row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));

@@ -45,7 +45,11 @@ std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
   if (!platform::make_bridge()->has_accessibility_permission())
     (void)platform::ax_api_trait::SystemAccessibilityApi::request_permission_with_prompt();
 
-  if (auto window = app.window(kPanelLabel)) (void)window->hide();
+  if (auto window = app.window(kPanelLabel)) {
+    (void)window->hide();
+    // Its first opening then costs what later ones do.
+    (void)window->warm_up();
+  }
 
   const settings::AppSettings loaded = settings::load_settings(app);
   auto* shortcuts = app.plugin<shell::GlobalShortcutPlugin>();

@@ -36,6 +36,11 @@ add_test(NAME road.sign_in_and_commands
 add_test(NAME road.startup_shortcut
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
 
+# The shortcut held past the auto-repeat and let go before its modifiers: one capture, at the release.
+add_test(NAME road.capture_on_release
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/capture_on_release.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
 # The settings window from the tray: theme, a refused and a good shortcut, and a restart.
@@ -48,6 +53,7 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
+                     road.capture_on_release
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

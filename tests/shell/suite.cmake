@@ -46,3 +46,12 @@ add_test(NAME shell.lexorin_light
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_light.sh
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.lexorin_light PROPERTIES LABELS "shell;desktop" TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# The shipped executable draws its panel once at start-up: off screen, unmanaged, without the focus,
+# and the first opening still shows the selection.
+add_test(NAME shell.panel_warm_up
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_warm_up.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch>
+                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")

@@ -31,9 +31,7 @@ constexpr int kMaxNodes = 4000;
 // An application that stops answering costs each call its time-out; a whole search for the focused
 // element, across applications, stops here.
 constexpr auto kSearchLimit = std::chrono::seconds(4);
-// How long a held shortcut may keep the keyboard, and how long the application then takes to
-// report its focus again.
-constexpr auto kKeyGrabWait = std::chrono::seconds(2);
+// How long an application takes to report its focus again after a key grab ended.
 constexpr auto kFocusReturnWait = std::chrono::milliseconds(300);
 constexpr auto kFocusPollInterval = std::chrono::milliseconds(5);
 
@@ -270,11 +268,10 @@ std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& eleme
   // An application with an active window and no focused element does not expose its focus.
   if (!apps.matched || first.any_active_window) return std::nullopt;
 
-  // While the shortcut's key is down our key grab holds the keyboard, so the application was
-  // told it lost the focus: it reports no active window and no focused element until a moment
-  // after the key comes up. Its focus is read again once it has it back.
-  wait_until_keys_released(kKeyGrabWait);
-  // The first look comes at once: the focus is often back by the time the key is seen up.
+  // While the shortcut's key was down our key grab held the keyboard, so the application was told
+  // it lost the focus: it reports no active window and no focused element until a moment after the
+  // key came up (the shortcut's capture starts at that release). Its focus is read again once it
+  // has it back; the first look comes at once.
   const auto given_up = std::chrono::steady_clock::now() + kFocusReturnWait;
   while (std::chrono::steady_clock::now() < given_up) {
     if (auto again = find_focused(apps, false, search_limit()); again.focused)

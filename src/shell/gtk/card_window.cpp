@@ -126,6 +126,11 @@ void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& w
 }
 
 void move_window(NativeWindow& w, int x, int y) {
+  if (w.warming) {
+    w.warm_x = x;
+    w.warm_y = y;
+    return;
+  }
   if (w.revealing) {
     w.reveal_x = x;
     w.reveal_y = y;
@@ -135,6 +140,11 @@ void move_window(NativeWindow& w, int x, int y) {
 }
 
 void window_position(NativeWindow& w, int& x, int& y) {
+  if (w.warming) {
+    x = w.warm_x;
+    y = w.warm_y;
+    return;
+  }
   if (w.revealing) {
     x = w.reveal_x;
     y = w.reveal_y;
@@ -144,6 +154,7 @@ void window_position(NativeWindow& w, int& x, int& y) {
 }
 
 void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
+  end_warm_up(w);
   GtkWidget* widget = GTK_WIDGET(w.window);
   if (!w.card || gtk_widget_get_visible(widget) || composited(w)) {
     gtk_widget_show(widget);

@@ -61,6 +61,12 @@ struct NativeWindow {
   bool revealing = false;
   unsigned reveal_generation = 0;
   int reveal_x = 0, reveal_y = 0;
+  // While the window is drawn off screen before its first showing (warm_up.cpp). It then counts as
+  // hidden, and positions set meanwhile are where the window goes once the warm-up ends.
+  bool warming = false;
+  unsigned warm_generation = 0;
+  int warm_x = 0, warm_y = 0;
+  bool warm_accept_focus = true, warm_focus_on_map = true;
   PhysicalPosition last_position;
   PhysicalSize last_size;
   bool destroyed = false;
@@ -170,6 +176,13 @@ void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
 // A window's place (logical pixels), also while a card window waits to be revealed.
 void move_window(NativeWindow& window, int x, int y);
 void window_position(NativeWindow& window, int& x, int& y);
+
+// Warm-ups (warm_up.cpp), main thread.
+// Draws a hidden window's page once, off screen and without the focus, then hides it again; a
+// page that is still loading is drawn once it has loaded.
+void warm_up_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
+// Ends a warm-up at once: the window is hidden and back where it was put.
+void end_warm_up(NativeWindow& window);
 
 // Where a claim of a selection by this process goes: a claim of PRIMARY goes to the
 // application's own selection `kPrivateSelection`, every other one stays (primary_selection.cpp).

@@ -38,7 +38,8 @@ GdkMonitor* monitor_of(NativeWindow& w) {
 GdkRectangle outer_frame(NativeWindow& w) {
   GdkRectangle r{0, 0, 0, 0};
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
-  if (gdk != nullptr && gtk_widget_get_visible(GTK_WIDGET(w.window)) && gtk_window_get_decorated(w.window)) {
+  if (gdk != nullptr && gtk_widget_get_visible(GTK_WIDGET(w.window)) && !w.warming &&
+      gtk_window_get_decorated(w.window)) {
     gdk_window_get_frame_extents(gdk, &r);
     return r;
   }
@@ -78,6 +79,7 @@ Ok Window::show() const {
 
 Ok Window::hide() const {
   return host_->with<void>(label_, [](NativeWindow& w) -> Ok {
+    end_warm_up(w);
     gtk_widget_hide(GTK_WIDGET(w.window));
     return {};
   });
@@ -85,6 +87,8 @@ Ok Window::hide() const {
 
 Ok Window::set_focus() const {
   return host_->with<void>(label_, [](NativeWindow& w) -> Ok {
+    // Presenting shows the window: not where a warm-up keeps it.
+    end_warm_up(w);
     // A stale timestamp makes the window manager refuse the focus once
     // another client has had it; ask the server for the current time.
     if (!gtk_widget_get_realized(GTK_WIDGET(w.window))) gtk_widget_realize(GTK_WIDGET(w.window));
@@ -92,6 +96,13 @@ Ok Window::set_focus() const {
     guint32 time = GDK_CURRENT_TIME;
     if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) time = gdk_x11_get_server_time(gdk);
     gtk_window_present_with_time(w.window, time);
+    return {};
+  });
+}
+
+Ok Window::warm_up() const {
+  return host_->with<void>(label_, [this](NativeWindow& w) -> Ok {
+    warm_up_window(host_, w);
     return {};
   });
 }
@@ -148,13 +159,14 @@ Ok Window::close() const {
 
 WindowResult<bool> Window::is_visible() const {
   return host_->with<bool>(label_, [](NativeWindow& w) -> WindowResult<bool> {
-    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w.window)));
+    // A window drawn off screen for its warm-up is not shown to anyone.
+    return gtk_widget_get_visible(GTK_WIDGET(w.window)) && !w.warming;
   });
 }
 
 WindowResult<bool> Window::is_focused() const {
   return host_->with<bool>(label_, [](NativeWindow& w) -> WindowResult<bool> {
-    return gtk_widget_get_visible(GTK_WIDGET(w.window)) && gtk_window_is_active(w.window);
+    return gtk_widget_get_visible(GTK_WIDGET(w.window)) && !w.warming && gtk_window_is_active(w.window);
   });
 }
 

@@ -56,6 +56,9 @@ class Window {
   WindowResult<void> hide() const;
   // Raises and focuses the window with a fresh server time.
   WindowResult<void> set_focus() const;
+  // Before a hidden window's first showing: draws its page once off screen, without the focus, and
+  // hides it again (once the page has loaded). It counts as hidden all along; a show ends it.
+  WindowResult<void> warm_up() const;
   WindowResult<void> center() const;
   WindowResult<void> set_position(PhysicalPosition p) const;
   WindowResult<void> set_position(LogicalPosition p) const;

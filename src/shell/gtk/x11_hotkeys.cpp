@@ -23,6 +23,7 @@
 #include "shell/accelerator.hpp"
 #include "shell/gtk/core.hpp"
 #include "shell/fd.hpp"
+#include "shell/gtk/xkb_repeat.hpp"
 
 namespace lexorin::shell {
 
@@ -190,9 +191,11 @@ struct X11Hotkeys::Impl {
   }
   std::uint16_t lock_free_mask = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
 
-  // Auto-repeat sends a release and a press with the same time stamp. A release is
-  // therefore held back until the next event or a short while has passed: a press
-  // of the same key at the same time folds the pair away.
+  // Auto-repeat sends a release and a press with the same time stamp, unless the server
+  // was told to send repeats as presses alone (then every release is real and goes at once).
+  // Otherwise a release is held back until the next event or a short while has passed: a
+  // press of the same key at the same time folds the pair away.
+  bool repeat_detectable = false;
   std::optional<xcb_key_release_event_t> held_release;
 
   void flush_release(Pending& out) {
@@ -208,6 +211,7 @@ struct X11Hotkeys::Impl {
       if (type == XCB_KEY_RELEASE) {
         flush_release(out);
         held_release = *reinterpret_cast<const xcb_key_release_event_t*>(ev.get());
+        if (repeat_detectable) flush_release(out);
       } else if (type == XCB_KEY_PRESS) {
         const auto& press = *reinterpret_cast<const xcb_key_press_event_t*>(ev.get());
         if (held_release && held_release->detail == press.detail && held_release->time == press.time) {
@@ -254,6 +258,7 @@ std::expected<std::unique_ptr<X11Hotkeys>, std::string> X11Hotkeys::open(Callbac
   impl->wake = Fd(::eventfd(0, EFD_CLOEXEC));
   if (impl->wake.get() < 0) return std::unexpected(std::string("Cannot create an event descriptor"));
   impl->lock_free_mask = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | impl->num_lock_mask());
+  impl->repeat_detectable = use_detectable_repeat(impl->conn.get());
   impl->callback = std::move(callback);
   impl->thread = std::thread([raw = impl.get()] {
     raw->loop();

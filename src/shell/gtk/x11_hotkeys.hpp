@@ -13,7 +13,7 @@ namespace lexorin::shell {
 class X11Hotkeys {
  public:
   // Called on the event thread with the accelerator text as it was grabbed.
-  // Auto-repeat is folded away: one press, then one release.
+  // Auto-repeat is folded away: one press, then one release, which comes as soon as the key is up.
   using Callback = std::function<void(const std::string& accelerator, bool pressed)>;
 
   // Connects to $DISPLAY and starts the event thread.

@@ -18,6 +18,7 @@ import {
   trackShortcutFailed,
 } from "./openingRecord";
 import { PanelBody } from "./panelBody";
+import { useWarmUp, WarmBody } from "./warmUp";
 
 const closedContext: SelectionContext = { text: "", editable: false };
 
@@ -57,6 +58,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const recordRef = useRef(freshRecord());
   const lastTextRef = useRef("");
   const currentTextRef = useRef("");
+  const warming = useWarmUp();
 
   const setOpen = useCallback((next: boolean) => {
     const wasOpen = openRef.current;
@@ -152,7 +154,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     });
   }, []);
 
-  if (!open) return null;
+  if (!open) return warming ? <WarmBody Body={Body} /> : null;
   return (
     <Body
       selectionCtx={selectionCtx}

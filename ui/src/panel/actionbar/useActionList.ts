@@ -1,10 +1,11 @@
-import { useEffect, useEffectEvent, useState } from "react";
+import { useContext, useEffect, useEffectEvent, useState } from "react";
 import { getActions } from "../../bridge/commands";
 import { useAuthError } from "../prompts/AuthErrorContext";
 import { useNetworkError } from "../prompts/NetworkErrorContext";
 import { useDeferredRetry } from "../prompts/useDeferredRetry";
 import { cacheActions, cachedActions, sortBySnapshot, toActionItems, type ActionItem } from "./actionCache";
 import { errorText } from "./errorText";
+import { WarmUpContext } from "../warmUp";
 
 const AUTH_GRACE_MS = 5000;
 
@@ -27,6 +28,8 @@ export function useActionList(): ActionList {
   const { showError, clearError } = useNetworkError();
   const { showAuthError } = useAuthError();
   const deferred = useDeferredRetry(AUTH_GRACE_MS, { alsoOnAuthChanged: true });
+
+  const warming = useContext(WarmUpContext);
 
   const loaded = useEffectEvent((list: ActionItem[]) => {
     cacheActions(list);
@@ -55,6 +58,8 @@ export function useActionList(): ActionList {
   });
 
   useEffect(() => {
+    // The warm-up's drawing neither fetches nor fills the cache.
+    if (warming) return;
     let alive = true;
     const snapshot = cachedActions().map((item) => item.id);
 
@@ -73,7 +78,7 @@ export function useActionList(): ActionList {
     return () => {
       alive = false;
     };
-  }, []);
+  }, [warming]);
 
   const reorder = (list: ActionItem[]) => {
     cacheActions(list);

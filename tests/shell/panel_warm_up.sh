@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The shipped lexorin draws its panel once at start-up before anyone asks for it, unseen:
+#   1. the panel is mapped for it only far off screen and out of the window manager's hands
+#      (override-redirect: no frame, no placing on screen), and is unmapped again;
+#   2. the application the user works in keeps the focus and stays the active window all along;
+#   3. the first real opening then shows the captured selection, on screen, in a managed window.
+# Runs inside tests/support/with-desktop.
+#   panel_warm_up.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
+set -euo pipefail
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL $*"
+  echo "--- window events"; cat "$work/events"
+  cat "$work/err" >&2 2>/dev/null || true
+  exit 1
+}
+wait_for() {
+  for _ in $(seq 1 1200); do eval "$1" && return 0; sleep 0.05; done
+  return 1
+}
+
+port=$((20000 + $$ % 20000))
+"$service" --port "$port" >"$work/service.out" 2>&1 &
+pids+=($!)
+mkdir -p "$XDG_DATA_HOME/app.lexorin.main"
+printf '{"settings":{"global_shortcut":"CommandOrControl+Shift+E","api_host":"http://127.0.0.1:%s","appearance":"light"}}' \
+  "$port" >"$XDG_DATA_HOME/app.lexorin.main/settings.json"
+
+# The watcher and the editor end when their standard input closes: with this script.
+mkfifo "$work/input"
+exec 3<>"$work/input"
+"$watch" Lexorin <"$work/input" >"$work/events" &
+pids+=($!)
+wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
+
+text="Selected before the first opening"
+"$editor" "$work/editor.report" "$text" 0 "${#text}" <"$work/input" >/dev/null 2>&1 &
+pids+=($!)
+wait_for '[ -n "$(xdotool search --name "^Road Editor$" 2>/dev/null)" ]' || fail "no editor window"
+editor_window=$(xdotool search --name '^Road Editor$' | head -1)
+xdotool windowactivate --sync "$editor_window"
+wait_for '[ "$(xdotool getactivewindow)" = "$editor_window" ]' || fail "the editor did not become active"
+focus=$(xdotool getwindowfocus)
+
+"$lexorin" 2>"$work/err" &
+app=$!
+pids+=($app)
+
+# 1. One mapping for the warm-up, then its unmapping, without any key pressed.
+wait_for 'grep -q "^map " "$work/events" && grep -q "^unmap " "$work/events"' ||
+  fail "the panel was not drawn and hidden again at start-up"
+sleep 1
+while read -r _ window override x y width height; do
+  [ "$override" = 1 ] || fail "the warm-up's window was given to the window manager"
+  { [ $((x + width)) -le 0 ] || [ $((y + height)) -le 0 ]; } || fail "the warm-up mapped the panel on screen at $x,$y"
+done < <(grep "^map " "$work/events")
+panel_window=$(grep "^map " "$work/events" | head -1 | cut -d' ' -f2)
+[ "$(grep -c "^map " "$work/events")" = "$(grep -c "^unmap " "$work/events")" ] || fail "the panel stayed mapped"
+echo "ok   the warm-up drew the panel off screen only, and hid it"
+
+# 2. The editor kept the focus and stayed active.
+if grep -E "^(active|focus) " "$work/events" | grep -q " $panel_window "; then
+  fail "the panel took the focus or became active"
+fi
+[ "$(xdotool getwindowfocus)" = "$focus" ] || fail "the editor lost the keyboard focus"
+[ "$(xdotool getactivewindow)" = "$editor_window" ] || fail "the editor is no longer the active window"
+echo "ok   the editor kept the focus"
+
+# 3. The first opening: managed, on screen, showing the selection.
+before=$(grep -c "^map " "$work/events")
+xdotool key ctrl+shift+e
+wait_for '[ "$(grep -c "^map " "$work/events")" -gt "$before" ]' || fail "the shortcut did not open the panel"
+"$reader" "$app" Lexorin find "$text" || fail "the first opening does not show the selection"
+read -r _ window override x y width height < <(grep "^map " "$work/events" | tail -1)
+[ "$window" = "$panel_window" ] || fail "another window opened: $window"
+[ "$override" = 0 ] || fail "the panel opened out of the window manager's hands"
+wait_for '[ "$(xdotool getactivewindow)" = "$panel_window" ]' || fail "the opened panel did not become active"
+eval "$(xdotool getwindowgeometry --shell "$panel_window")"
+{ [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ]; } ||
+  fail "the panel opened off screen at $X,$Y"
+[ -z "${LEXORIN_SCREENSHOT_DIR:-}" ] || { sleep 1; mkdir -p "$LEXORIN_SCREENSHOT_DIR"; import -screen -window root "$LEXORIN_SCREENSHOT_DIR/first-opening.png"; }
+echo "ok   the first opening shows the selection on screen"
+kill -0 "$app" || fail "lexorin ended"
+echo "panel warm-up: ok"
