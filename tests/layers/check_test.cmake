@@ -18,7 +18,10 @@ set(cases
     "newfolder/a.cpp|<vector>|its folder is in no layer"
     "shell/a.cpp|<X11/keysym.h>,\"shell/json_nesting.hpp\",<brotli/decode.h>|"
     "shell/gtk/webview/a.hpp|\"shell/gtk/app.hpp\",<webkit2/webkit2.h>,\"shell/invoke.hpp\"|"
-    "app/a.cpp|\"config/app_config.hpp\",\"platform/url_opener.hpp\",<openssl/evp.h>,<vector>|"
+    "app/a.cpp|<openssl/evp.h>|'app' may not use openssl"
+    "app/a.cpp|\"config/app_config.hpp\",\"platform/url_opener.hpp\",\"lexorin/version.hpp\",<vector>|"
+    "text/a.cpp|\"runtime/runtime.hpp\"|'text' may not include 'runtime'"
+    "http/a.cpp|\"handles/curl.hpp\",\"text/utf8.hpp\"|'http' may not include 'text'"
     "commands/a.cpp|\"dravik/dravik.hpp\",\"service/json_body.hpp\",\"a.hpp\"|"
     "a.cpp|\"app/run.hpp\"|")
 

@@ -7,13 +7,12 @@
 #   capture_on_release.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
 set -euo pipefail
 lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5
-work=$(mktemp -d)
-pids=()
+wait_seconds=60
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 cleanup() {
   xdotool keyup e ctrl shift 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
+  scratch_cleanup
 }
 trap cleanup EXIT
 fail() {
@@ -22,18 +21,9 @@ fail() {
   cat "$work/err" >&2 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  for _ in $(seq 1 1200); do eval "$1" && return 0; sleep 0.05; done
-  return 1
-}
 maps() { grep -c "^map .* 0 " "$work/events" || true; }
 
-port=$((20000 + $$ % 20000))
-"$service" --port "$port" >"$work/service.out" 2>&1 &
-pids+=($!)
-mkdir -p "$XDG_DATA_HOME/app.lexorin.main"
-printf '{"settings":{"global_shortcut":"CommandOrControl+Shift+E","api_host":"http://127.0.0.1:%s","appearance":"light"}}' \
-  "$port" >"$XDG_DATA_HOME/app.lexorin.main/settings.json"
+start_service "$service" light
 # A quick auto-repeat, so that each hold below repeats the key many times.
 xset r on
 xset r rate 200 40

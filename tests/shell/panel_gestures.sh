@@ -17,12 +17,7 @@ fail() {
   exit 1
 }
 
-"$devservice" >"$work/service" 2>&1 &
-pids+=($!)
-wait_for 'grep -q "listening on" "$work/service"' || fail "the development service did not start"
-mkdir -p "$XDG_DATA_HOME/app.lexorin.main"
-printf '{"settings":{"api_host":"http://127.0.0.1:%s","appearance":"system","global_shortcut":"CommandOrControl+Shift+E"}}' \
-  "$(awk '/listening on/ {print $3}' "$work/service")" >"$XDG_DATA_HOME/app.lexorin.main/settings.json"
+start_service "$devservice" system
 
 "$lexorin" 2>"$work/err" &
 pids+=($!)

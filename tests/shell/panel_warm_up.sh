@@ -8,31 +8,17 @@
 #   panel_warm_up.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
 set -euo pipefail
 lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+wait_seconds=60
+# shellcheck source=../support/scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 fail() {
   echo "FAIL $*"
   echo "--- window events"; cat "$work/events"
   cat "$work/err" >&2 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  for _ in $(seq 1 1200); do eval "$1" && return 0; sleep 0.05; done
-  return 1
-}
 
-port=$((20000 + $$ % 20000))
-"$service" --port "$port" >"$work/service.out" 2>&1 &
-pids+=($!)
-mkdir -p "$XDG_DATA_HOME/app.lexorin.main"
-printf '{"settings":{"global_shortcut":"CommandOrControl+Shift+E","api_host":"http://127.0.0.1:%s","appearance":"light"}}' \
-  "$port" >"$XDG_DATA_HOME/app.lexorin.main/settings.json"
+start_service "$service" light
 
 # The watcher and the editor end when their standard input closes: with this script.
 mkfifo "$work/input"

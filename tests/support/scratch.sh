@@ -16,3 +16,13 @@ wait_for() {
   for _ in $(seq 1 $((${2:-${wait_seconds:-30}} * 20))); do eval "$1" && return 0; sleep 0.05; done
   return 1
 }
+# start_service <devservice> <appearance>: the development service on a free port, and the
+# settings that point lexorin at it with the default shortcut. Fails when it does not start.
+start_service() {
+  "$1" >"$work/service" 2>&1 &
+  pids+=($!)
+  wait_for 'grep -q "listening on" "$work/service"' || { echo "FAIL the development service did not start"; exit 1; }
+  mkdir -p "$XDG_DATA_HOME/app.lexorin.main"
+  printf '{"settings":{"api_host":"http://127.0.0.1:%s","appearance":"%s","global_shortcut":"CommandOrControl+Shift+E"}}' \
+    "$(awk '/listening on/ {print $3}' "$work/service")" "$2" >"$XDG_DATA_HOME/app.lexorin.main/settings.json"
+}
