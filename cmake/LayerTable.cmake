@@ -64,3 +64,17 @@ macro(lexorin_layer_row row)
     string(REGEX REPLACE " +" ";" ${_field} "${${_field}}")
   endforeach()
 endmacro()
+
+# The folder of `folders` (paths relative to src/) that holds `dir`, the longest that does,
+# or "" when none does: a subfolder not listed belongs to the nearest listed folder above it.
+function(lexorin_layer_of dir folders out)
+  set(best "")
+  foreach(folder IN LISTS folders)
+    string(LENGTH "${folder}" n)
+    string(LENGTH "${best}" best_n)
+    if((dir STREQUAL folder OR dir MATCHES "^${folder}/") AND n GREATER best_n)
+      set(best ${folder})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
