@@ -1,8 +1,14 @@
 // The page's feature-flag cache: fetched once successfully per page, one call at a time.
 import { getFeatureFlags, type FeatureFlags } from "../bridge";
+import { singleCall } from "./singleCall";
 
 let cache: FeatureFlags | null = null;
-let inFlight: Promise<FeatureFlags> | null = null;
+const fetchOnce = singleCall(() =>
+  getFeatureFlags().then((flags) => {
+    cache = flags;
+    return flags;
+  }),
+);
 
 /** The flags once a fetch has succeeded; null before. */
 export function cachedFeatureFlags(): FeatureFlags | null {
@@ -12,19 +18,5 @@ export function cachedFeatureFlags(): FeatureFlags | null {
 /** The cached flags, the running fetch, or a new one. A failure is not cached: the next fetch calls again. */
 export function fetchFeatureFlags(): Promise<FeatureFlags> {
   if (cache) return Promise.resolve(cache);
-  if (inFlight) return inFlight;
-  const call = getFeatureFlags().then((flags) => {
-    cache = flags;
-    return flags;
-  });
-  inFlight = call;
-  call.then(
-    () => {
-      inFlight = null;
-    },
-    () => {
-      inFlight = null;
-    },
-  );
-  return call;
+  return fetchOnce();
 }
