@@ -1,3 +1,8 @@
+# Only the shipped build is made small: the sanitizer builds keep their own flags and links.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  return()
+endif()
+
 # The shipped executable carries only code that something calls: each function and datum in a
 # section of its own, so the linker drops what nothing reaches and folds identical functions
 # (template copies that compile to the same code) into one. "safe" folding keeps apart any
