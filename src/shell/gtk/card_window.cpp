@@ -7,8 +7,10 @@
 // nothing of this applies.
 #include <cmath>
 
+#include "handles/glib.hpp"
 #include "shell/gtk/card_shape.hpp"
 #include "shell/gtk/core.hpp"
+#include "shell/gtk/window_ref.hpp"
 
 namespace lexorin::shell {
 
@@ -16,7 +18,6 @@ namespace {
 
 // The longest a show waits for the page: a page that never settles must not leave the window unseen.
 constexpr guint kRevealLimitMs = 1000;
-constexpr int kAway = -20000;
 
 // Resolves once the page has answered the show: its next change (or none within 300 ms), the
 // entrance animations that change started, and two frames to paint the result.
@@ -31,12 +32,6 @@ constexpr const char* kSettledScript = R"(
   await Promise.all(ending.map((a) => a.finished.catch(() => null)));
   await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
   return true;)";
-
-struct CardRef {
-  std::weak_ptr<WindowHost> host;
-  std::string label;
-  unsigned generation = 0;
-};
 
 bool composited(NativeWindow& w) {
   return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(w.window)));
@@ -69,13 +64,8 @@ void apply_shape(NativeWindow& w) {
   cairo_region_destroy(region);
 }
 
-NativeWindow* window_of(const CardRef& ref) {
-  auto host = ref.host.lock();
-  if (!host || host->closed()) return nullptr;
-  return host->find(ref.label);
-}
-
-void reveal(const CardRef& ref) {
+// Called when the page has settled and again at the time limit: the first call reveals.
+void reveal(const WindowRef& ref) {
   NativeWindow* w = window_of(ref);
   if (w == nullptr || !w->revealing || w->reveal_generation != ref.generation) return;
   w->revealing = false;
@@ -83,46 +73,24 @@ void reveal(const CardRef& ref) {
   apply_shape(*w);
 }
 
-void on_settled(GObject* source, GAsyncResult* result, gpointer raw) {
-  std::unique_ptr<CardRef> ref(static_cast<CardRef*>(raw));
-  // A page that failed to answer is revealed all the same.
-  if (JSCValue* value =
-          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
-    g_object_unref(value);
-  reveal(*ref);
+void reshape(const WindowRef* ref) {
+  if (NativeWindow* w = window_of(*ref)) apply_shape(*w);
 }
 
-gboolean on_reveal_limit(gpointer raw) {
-  reveal(*static_cast<CardRef*>(raw));
-  return G_SOURCE_REMOVE;
-}
-
-void free_card_ref(gpointer raw) { delete static_cast<CardRef*>(raw); }
-void free_card_closure(gpointer raw, GClosure*) { delete static_cast<CardRef*>(raw); }
-
-void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer raw) {
-  if (NativeWindow* w = window_of(*static_cast<CardRef*>(raw))) apply_shape(*w);
-}
-
-void on_composited_changed(GdkScreen*, gpointer raw) {
-  if (NativeWindow* w = window_of(*static_cast<CardRef*>(raw))) apply_shape(*w);
-}
-
-void on_realize(GtkWidget*, gpointer raw) { on_size_allocate(nullptr, nullptr, raw); }
+void on_size_allocate(GtkWidget*, GdkRectangle*, WindowRef* ref) { reshape(ref); }
+void on_realize(GtkWidget*, WindowRef* ref) { reshape(ref); }
+void on_composited_changed(GdkScreen*, WindowRef* ref) { reshape(ref); }
 
 }  // namespace
 
 void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   if (!w.card) return;
   GtkWidget* widget = GTK_WIDGET(w.window);
-  g_signal_connect_data(widget, "size-allocate", G_CALLBACK(on_size_allocate), new CardRef{host, w.label, 0},
-                        free_card_closure, GConnectFlags(0));
-  g_signal_connect_data(widget, "realize", G_CALLBACK(on_realize), new CardRef{host, w.label, 0},
-                        free_card_closure, G_CONNECT_AFTER);
+  const auto ref = [&] { return std::make_unique<WindowRef>(WindowRef{host, w.label, 0}); };
+  handles::connect_signal(widget, "size-allocate", on_size_allocate, ref());
+  handles::connect_signal(widget, "realize", on_realize, ref(), G_CONNECT_AFTER);
   // The screen outlives the window: the handler finds the window by label and does nothing once it is gone.
-  g_signal_connect_data(gtk_widget_get_screen(widget), "composited-changed",
-                        G_CALLBACK(on_composited_changed), new CardRef{host, w.label, 0}, free_card_closure,
-                        GConnectFlags(0));
+  handles::connect_signal(gtk_widget_get_screen(widget), "composited-changed", on_composited_changed, ref());
 }
 
 void move_window(NativeWindow& w, int x, int y) {
@@ -167,12 +135,9 @@ void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   // Mapped far off screen: the window manager's frame around a new window shows black for a moment
   // before it takes the window's shape. The window comes to its place when revealed.
   gtk_window_get_position(w.window, &w.reveal_x, &w.reveal_y);
-  gtk_window_move(w.window, kAway, kAway);
+  gtk_window_move(w.window, kOffScreen, kOffScreen);
   gtk_widget_show(widget);
-  webkit_web_view_call_async_javascript_function(w.view, kSettledScript, -1, nullptr, nullptr, nullptr,
-                                                 nullptr, on_settled, new CardRef{host, w.label, generation});
-  g_timeout_add_full(G_PRIORITY_DEFAULT, kRevealLimitMs, on_reveal_limit,
-                     new CardRef{host, w.label, generation}, free_card_ref);
+  wait_for_page(w, kSettledScript, kRevealLimitMs, WindowRef{host, w.label, generation}, reveal);
 }
 
 }  // namespace lexorin::shell

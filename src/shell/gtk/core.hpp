@@ -173,6 +173,8 @@ void serve_main_thread_calls();
 // compositing; shows the window, cut to nothing until its page has painted when uncomposited.
 void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
 void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
+// Far off every screen: where a window is mapped that must not be seen yet.
+inline constexpr int kOffScreen = -20000;
 // A window's place (logical pixels), also while a card window waits to be revealed.
 void move_window(NativeWindow& window, int x, int y);
 void window_position(NativeWindow& window, int& x, int& y);

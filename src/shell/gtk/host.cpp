@@ -7,6 +7,7 @@
 #include "shell/gtk/core.hpp"
 #include "shell/gtk/webview/page_load.hpp"
 #include "shell/gtk/webview/rendering.hpp"
+#include "shell/gtk/window_ref.hpp"
 
 namespace lexorin::shell {
 
@@ -227,15 +228,6 @@ void WindowHost::destroy_all() {
   windows_.clear();
 }
 
-namespace {
-
-struct EventsSent {
-  std::weak_ptr<WindowHost> host;
-  std::string label;
-};
-
-}  // namespace
-
 void WindowHost::send_events(NativeWindow& window, std::vector<std::string> items) {
   if (window.events_in_flight >= kMaxEventScriptsInFlight) {
     window.events_held.insert(window.events_held.end(), std::make_move_iterator(items.begin()),
@@ -249,11 +241,11 @@ void WindowHost::send_events(NativeWindow& window, std::vector<std::string> item
     return;
   }
   ++window.events_in_flight;
-  auto* sent = new EventsSent{core->host, window.label};
+  auto* sent = new WindowRef{core->host, window.label};
   webkit_web_view_evaluate_javascript(
       window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<EventsSent> sent(static_cast<EventsSent*>(data));
+        std::unique_ptr<WindowRef> sent(static_cast<WindowRef*>(data));
         // The outcome does not matter (a throwing handler was already logged); only that it ran.
         GError* error = nullptr;
         if (JSCValue* value =
@@ -261,8 +253,7 @@ void WindowHost::send_events(NativeWindow& window, std::vector<std::string> item
           g_object_unref(value);
         if (error != nullptr) g_error_free(error);
         auto host = sent->host.lock();
-        if (!host || host->closed()) return;
-        NativeWindow* window = host->find(sent->label);
+        NativeWindow* window = window_of(*sent);
         if (window == nullptr) return;
         window->events_in_flight = std::max(0, window->events_in_flight - 1);
         if (!window->events_held.empty()) host->send_events(*window, std::exchange(window->events_held, {}));

@@ -7,13 +7,14 @@
 // the warm-up first.
 #include <memory>
 
+#include "handles/glib.hpp"
 #include "shell/gtk/core.hpp"
+#include "shell/gtk/window_ref.hpp"
 
 namespace lexorin::shell {
 
 namespace {
 
-constexpr int kAway = -20000;
 // The longest a warm-up keeps the window mapped: a page that never answers must not keep it.
 constexpr guint kWarmLimitMs = 3000;
 
@@ -26,38 +27,11 @@ constexpr const char* kWarmScript = R"(
   await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
   return true;)";
 
-struct WarmRef {
-  std::weak_ptr<WindowHost> host;
-  std::string label;
-  unsigned generation = 0;
-};
-
-NativeWindow* window_of(const WarmRef& ref) {
-  auto host = ref.host.lock();
-  if (!host || host->closed()) return nullptr;
-  return host->find(ref.label);
-}
-
-void finish(const WarmRef& ref) {
+// Called when the page has drawn and again at the time limit: the first call ends the warm-up.
+void finish(const WindowRef& ref) {
   NativeWindow* w = window_of(ref);
   if (w != nullptr && w->warming && w->warm_generation == ref.generation) end_warm_up(*w);
 }
-
-void on_warmed(GObject* source, GAsyncResult* result, gpointer raw) {
-  std::unique_ptr<WarmRef> ref(static_cast<WarmRef*>(raw));
-  // A page that failed to answer has still been drawn.
-  if (JSCValue* value =
-          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
-    g_object_unref(value);
-  finish(*ref);
-}
-
-gboolean on_warm_limit(gpointer raw) {
-  finish(*static_cast<WarmRef*>(raw));
-  return G_SOURCE_REMOVE;
-}
-
-void free_warm_ref(gpointer raw) { delete static_cast<WarmRef*>(raw); }
 
 void start(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   GtkWidget* widget = GTK_WIDGET(w.window);
@@ -71,20 +45,16 @@ void start(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   gtk_window_set_accept_focus(w.window, FALSE);
   gtk_window_set_focus_on_map(w.window, FALSE);
   gdk_window_set_override_redirect(gtk_widget_get_window(widget), TRUE);
-  gtk_window_move(w.window, kAway, kAway);
+  gtk_window_move(w.window, kOffScreen, kOffScreen);
   gtk_widget_show(widget);
-  webkit_web_view_call_async_javascript_function(w.view, kWarmScript, -1, nullptr, nullptr, nullptr, nullptr,
-                                                 on_warmed, new WarmRef{host, w.label, generation});
-  g_timeout_add_full(G_PRIORITY_DEFAULT, kWarmLimitMs, on_warm_limit, new WarmRef{host, w.label, generation},
-                     free_warm_ref);
+  wait_for_page(w, kWarmScript, kWarmLimitMs, WindowRef{host, w.label, generation}, finish);
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer raw) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, WindowRef* ref) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  auto* ref = static_cast<WarmRef*>(raw);
   auto host = ref->host.lock();
   NativeWindow* w = window_of(*ref);
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), raw);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), ref);
   if (host && w != nullptr) start(host, *w);
 }
 
@@ -95,9 +65,8 @@ void warm_up_window(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
     start(host, w);
     return;
   }
-  g_signal_connect_data(
-      w.view, "load-changed", G_CALLBACK(on_load_changed), new WarmRef{host, w.label, 0},
-      [](gpointer raw, GClosure*) { delete static_cast<WarmRef*>(raw); }, GConnectFlags(0));
+  handles::connect_signal(w.view, "load-changed", on_load_changed,
+                          std::make_unique<WindowRef>(WindowRef{host, w.label, 0}));
 }
 
 void end_warm_up(NativeWindow& w) {
