@@ -69,7 +69,7 @@ void reveal(const WindowRef& ref) {
   NativeWindow* w = window_of(ref);
   if (w == nullptr || !w->revealing || w->reveal_generation != ref.generation) return;
   w->revealing = false;
-  gtk_window_move(w->window, w->reveal_x, w->reveal_y);
+  gtk_window_move(w->window, w->held_x, w->held_y);
   apply_shape(*w);
 }
 
@@ -94,28 +94,18 @@ void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& w
 }
 
 void move_window(NativeWindow& w, int x, int y) {
-  if (w.warming) {
-    w.warm_x = x;
-    w.warm_y = y;
-    return;
-  }
-  if (w.revealing) {
-    w.reveal_x = x;
-    w.reveal_y = y;
+  if (w.warming || w.revealing) {
+    w.held_x = x;
+    w.held_y = y;
     return;
   }
   gtk_window_move(w.window, x, y);
 }
 
 void window_position(NativeWindow& w, int& x, int& y) {
-  if (w.warming) {
-    x = w.warm_x;
-    y = w.warm_y;
-    return;
-  }
-  if (w.revealing) {
-    x = w.reveal_x;
-    y = w.reveal_y;
+  if (w.warming || w.revealing) {
+    x = w.held_x;
+    y = w.held_y;
     return;
   }
   gtk_window_get_position(w.window, &x, &y);
@@ -134,7 +124,7 @@ void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   apply_shape(w);
   // Mapped far off screen: the window manager's frame around a new window shows black for a moment
   // before it takes the window's shape. The window comes to its place when revealed.
-  gtk_window_get_position(w.window, &w.reveal_x, &w.reveal_y);
+  gtk_window_get_position(w.window, &w.held_x, &w.held_y);
   gtk_window_move(w.window, kOffScreen, kOffScreen);
   gtk_widget_show(widget);
   wait_for_page(w, kSettledScript, kRevealLimitMs, WindowRef{host, w.label, generation}, reveal);

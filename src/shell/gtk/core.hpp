@@ -60,13 +60,14 @@ struct NativeWindow {
   // While a card window waits for its page's first paint after a show (card_window.cpp).
   bool revealing = false;
   unsigned reveal_generation = 0;
-  int reveal_x = 0, reveal_y = 0;
   // While the window is drawn off screen before its first showing (warm_up.cpp). It then counts as
   // hidden, and positions set meanwhile are where the window goes once the warm-up ends.
   bool warming = false;
   unsigned warm_generation = 0;
-  int warm_x = 0, warm_y = 0;
   bool warm_accept_focus = true, warm_focus_on_map = true;
+  // While revealing or warming: where the window goes when it comes back on screen (moves and position
+  // reads meanwhile apply here). A show ends a warm-up first, so the two never overlap.
+  int held_x = 0, held_y = 0;
   PhysicalPosition last_position;
   PhysicalSize last_size;
   bool destroyed = false;

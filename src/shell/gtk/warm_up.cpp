@@ -39,7 +39,7 @@ void start(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   w.warming = true;
   const unsigned generation = ++w.warm_generation;
   if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
-  gtk_window_get_position(w.window, &w.warm_x, &w.warm_y);
+  gtk_window_get_position(w.window, &w.held_x, &w.held_y);
   w.warm_accept_focus = gtk_window_get_accept_focus(w.window);
   w.warm_focus_on_map = gtk_window_get_focus_on_map(w.window);
   gtk_window_set_accept_focus(w.window, FALSE);
@@ -75,7 +75,7 @@ void end_warm_up(NativeWindow& w) {
   gtk_widget_hide(GTK_WIDGET(w.window));
   // Unmapped, so the window manager sees the change at the next showing.
   gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(w.window)), FALSE);
-  gtk_window_move(w.window, w.warm_x, w.warm_y);
+  gtk_window_move(w.window, w.held_x, w.held_y);
   gtk_window_set_accept_focus(w.window, w.warm_accept_focus);
   gtk_window_set_focus_on_map(w.window, w.warm_focus_on_map);
 }
