@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { cancelLlmStream, streamLlmAction } from "../../bridge/commands";
 import { track } from "../../bridge/analytics";
 import type { ActionRunDetails } from "../ActionBar";
 import { errorText } from "../actionbar/errorText";
 import type { PanelBodyProps } from "../lifecycle";
+import { useMounted } from "../../hooks/useMounted";
 import { useDeferredRetry } from "../prompts/useDeferredRetry";
 import { useTextContext } from "../text";
 import { newRequestId } from "./requestId";
@@ -22,17 +23,10 @@ export function useRunStream({ onOutcome }: Pick<PanelBodyProps, "onOutcome">) {
   const rec = useRef<RunRecord>({ ...noRun });
   const resultText = useResultText();
   const deferred = useDeferredRetry(AUTH_GRACE_MS);
-  const closed = useRef(false);
-
-  useEffect(() => {
-    closed.current = false;
-    return () => {
-      // Closing discards the run. A sign-in finished in the browser after the
-      // panel lost the focus to it must not start a stream for no panel, nor
-      // may a late failure be reported as the next opening's outcome.
-      closed.current = true;
-    };
-  }, []);
+  // Closing discards the run. A sign-in finished in the browser after the
+  // panel lost the focus to it must not start a stream for no panel, nor
+  // may a late failure be reported as the next opening's outcome.
+  const mounted = useMounted();
 
   const setStreaming = (value: boolean) => {
     rec.current.streaming = value;
@@ -53,7 +47,7 @@ export function useRunStream({ onOutcome }: Pick<PanelBodyProps, "onOutcome">) {
     try {
       await streamLlmAction({ text: r.input, action: r.actionId, requestId });
     } catch (error) {
-      const current = !closed.current && r.requestId === requestId && !r.stopped && r.streaming;
+      const current = mounted.current && r.requestId === requestId && !r.stopped && r.streaming;
       if (current) fail(errorText(error), requestId);
     }
   };
@@ -63,7 +57,7 @@ export function useRunStream({ onOutcome }: Pick<PanelBodyProps, "onOutcome">) {
   // closed, it does nothing.
   const retryOf = (serial: number) => async () => {
     const r = rec.current;
-    if (closed.current || r.serial !== serial || r.stopped || !r.streaming || r.actionId === "") return;
+    if (!mounted.current || r.serial !== serial || r.stopped || !r.streaming || r.actionId === "") return;
     const requestId = newRequestId();
     r.requestId = requestId;
     r.result = "";

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
+import { useMounted } from "../../hooks/useMounted";
 
 /**
  * Runs an asynchronous operation at most once at a time: calls while one is
@@ -8,14 +9,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 export function useSingleFlight(operation: () => Promise<void>): [busy: boolean, start: () => void] {
   const [busy, setBusy] = useState(false);
   const running = useRef(false);
-  const mounted = useRef(true);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   const start = useCallback(() => {
     if (running.current) return;
@@ -31,7 +25,7 @@ export function useSingleFlight(operation: () => Promise<void>): [busy: boolean,
         if (mounted.current) setBusy(false);
       }
     })();
-  }, [operation]);
+  }, [operation, mounted]);
 
   return [busy, start];
 }
