@@ -55,3 +55,11 @@ add_test(NAME shell.panel_warm_up
                  $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")
+
+# The open panel's caret is drawn and holds steady, on the shipped executable.
+add_test(NAME shell.panel_caret
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_caret.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch>
+                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+set_tests_properties(shell.panel_caret PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-caret")

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shell/gtk/core.hpp"
+#include "shell/gtk/webview/caret.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"
 
 namespace lexorin::shell {
@@ -160,6 +161,7 @@ std::expected<int, std::string> Builder::run(Context context) {
   const auto& core = handle_.core();
   webview::choose_frame_transport();
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
+  webview::hold_carets_steady();
   core->context = std::move(context);
   attach_main_thread();
 
