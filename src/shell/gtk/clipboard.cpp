@@ -46,6 +46,7 @@ Changes& changes() {
 }
 
 GtkClipboard* board() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+GtkClipboard* primary() { return gtk_clipboard_get(GDK_SELECTION_PRIMARY); }
 
 void on_owner_change(GtkClipboard*, GdkEvent*, gpointer) {
   auto& c = changes();
@@ -140,12 +141,14 @@ void write_text(const std::string& text) {
   });
 }
 
-std::optional<std::string> read_text(std::chrono::milliseconds limit) {
+namespace {
+
+std::optional<std::string> request_text(GtkClipboard* (*which)(), std::chrono::milliseconds limit) {
   auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
   auto future = answer->get_future();
-  run_on_main_thread([answer] {
+  run_on_main_thread([answer, which] {
     gtk_clipboard_request_text(
-        board(),
+        which(),
         [](GtkClipboard*, const gchar* text, gpointer user) {
           auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(user);
           (*promise)->set_value(text ? std::optional<std::string>(text) : std::nullopt);
@@ -155,6 +158,14 @@ std::optional<std::string> read_text(std::chrono::milliseconds limit) {
   });
   if (future.wait_for(limit) != std::future_status::ready) return std::nullopt;
   return future.get();
+}
+
+}  // namespace
+
+std::optional<std::string> read_text(std::chrono::milliseconds limit) { return request_text(board, limit); }
+
+std::optional<std::string> read_primary_text(std::chrono::milliseconds limit) {
+  return request_text(primary, limit);
 }
 
 std::uint64_t change_count() {

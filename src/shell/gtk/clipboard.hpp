@@ -18,6 +18,9 @@ void write_text(const std::string& text);
 // The clipboard as UTF-8 text; none when it holds no text or its owner did not
 // answer within `limit`.
 std::optional<std::string> read_text(std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
+// The same of the PRIMARY selection, the text last selected on the display.
+std::optional<std::string> read_primary_text(
+    std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
 
 // Counts every change of the clipboard's owner seen since the first call.
 std::uint64_t change_count();
