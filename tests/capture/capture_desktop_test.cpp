@@ -318,6 +318,38 @@ TEST_F(Desktop, ActivationByClass) {
   EXPECT_EQ(nul.error().display(), "Unknown error: Invalid bundle ID string");
 }
 
+// Two windows of one application, the first focused without being raised: the window itself gets the
+// focus back, not the one of its class raised last; once it has gone, the class decides.
+TEST_F(Desktop, ActivationOfTheRememberedWindowItself) {
+  auto first = std::make_unique<Target>("Twin", std::vector<std::string>{"--select", "0", "1"});
+  ASSERT_TRUE(first->ready());
+  const auto a = bridge->get_active_app();
+  ASSERT_TRUE(a) << a.error().display();
+  EXPECT_EQ(a->bundle_id, "Twin");
+  Target second("Twin", {"--select", "0", "1"});
+  ASSERT_TRUE(second.ready());
+  ASSERT_TRUE(eventually([&] {
+    const auto b = bridge->get_active_app();
+    return b && b->window != a->window;
+  }));
+  const auto b = bridge->get_active_app();
+
+  ASSERT_TRUE(focus_without_raise(a->window));
+  ASSERT_TRUE(eventually([&] { return bridge->get_active_app() == a; }, 3s));
+  ASSERT_TRUE(bridge->activate_window(b->window, "Twin"));
+  ASSERT_TRUE(eventually([&] { return bridge->get_active_app() == b; }, 3s));
+  ASSERT_TRUE(bridge->activate_window(a->window, "Twin"));
+  EXPECT_TRUE(eventually([&] { return bridge->get_active_app() == a; }, 3s));
+
+  // The id is taken for the window only with its class (a closed window's id can be given to another).
+  const auto other = bridge->activate_window(a->window, "Other");
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().display(), "Not available: No running app with that bundle ID");
+  first.reset();
+  ASSERT_TRUE(bridge->activate_window(a->window, "Twin"));
+  EXPECT_TRUE(eventually([&] { return bridge->get_active_app() == b; }, 3s));
+}
+
 TEST_F(Desktop, WindowWithoutClassHasNoBundleId) {
   ClasslessWindow window;
   ASSERT_TRUE(window);

@@ -25,3 +25,8 @@ add_test(NAME capture.terminals
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CAPTURE_DIR}/terminals.sh
                  ${CAPTURE_SCRIPT_PROGRAMS})
 set_tests_properties(capture.terminals PROPERTIES LABELS "desktop" TIMEOUT 240)
+# Two windows of one application: the replacement goes to the one the selection came from.
+add_test(NAME capture.source_window
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CAPTURE_DIR}/source_window.sh
+                 ${CAPTURE_SCRIPT_PROGRAMS})
+set_tests_properties(capture.source_window PROPERTIES LABELS "desktop" TIMEOUT 240)
