@@ -33,4 +33,9 @@ std::shared_ptr<Snapshot> save(std::chrono::milliseconds limit = std::chrono::mi
 // Takes the clipboard with the saved contents (an empty snapshot leaves it holding nothing).
 void restore(std::shared_ptr<Snapshot> snapshot);
 
+// At the exit, on the main thread: when this process holds the clipboard and a clipboard
+// manager runs, asks it to keep the contents, as a GTK application does when it quits, and
+// serves its fetches until it answers or `limit` has passed. Otherwise does nothing.
+void hand_over_to_manager(std::chrono::milliseconds limit = std::chrono::seconds(2));
+
 }  // namespace lexorin::shell::clipboard
