@@ -15,13 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/scratch.sh"
 # shellcheck source=../support/tray_menu.sh
 . "$here/../support/tray_menu.sh"
-fail() {
-  echo "FAIL $*"
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
-maps() { grep -c "^map .* 0 " "$work/events" || true; }
-unmaps() { grep -c "^unmap " "$work/events" || true; }
+# shellcheck source=lexorin_session.sh
+. "$here/lexorin_session.sh"
 image_on_clipboard() { xclip -o -selection clipboard -t image/png 2>/dev/null | cmp -s - "$work/image.png"; }
 offered() { xclip -o -selection clipboard -t TARGETS 2>&1 | tr '\n' ' ' || true; }
 
@@ -38,16 +33,7 @@ xclip -quiet -selection clipboard -t image/png -i "$work/image.png" >/dev/null 2
 pids+=($!)
 wait_for image_on_clipboard || fail "xclip did not take the clipboard"
 
-start_service "$service" light
-mkfifo "$work/watch.in"
-exec 4<>"$work/watch.in"
-"$watch" Lexorin <"$work/watch.in" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
-"$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
+start_lexorin "$lexorin" "$watch" "$service"
 
 # 1. A selection in an editor off the accessibility bus: read through the copy keystroke.
 printf 'copy these words' >"$work/note.txt"
@@ -59,13 +45,9 @@ window=$(xdotool search --onlyvisible --pid "$editor" --name "^note" | head -1)
 xdotool windowactivate --sync "$window"
 xdotool key ctrl+a
 sleep 0.3
-before=$(maps)
-xdotool key ctrl+shift+e
-wait_for '[ "$(maps)" -gt "$before" ]' || fail "the shortcut did not open the panel"
+open_panel "a selection in mousepad"
 "$reader" "$app" Lexorin find "copy these words" || fail "the panel does not show the selection"
-closed=$(unmaps)
-xdotool key Escape
-wait_for '[ "$(unmaps)" -gt "$closed" ]' || fail "Escape did not close the panel"
+close_panel "a selection in mousepad"
 image_on_clipboard || fail "the image is not on the clipboard after the capture: $(offered)"
 echo "ok   the image is on the clipboard after a capture through the copy keystroke"
 

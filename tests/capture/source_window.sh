@@ -7,26 +7,12 @@
 set -euo pipefail
 lexorin=$1 watch=$2 reader=$3 service=$4
 wait_seconds=60
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/scratch.sh
-. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
-fail() {
-  echo "FAIL $*"
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
-maps() { grep -c "^map .* 0 " "$work/events" || true; }
-unmaps() { grep -c "^unmap " "$work/events" || true; }
-
-start_service "$service" light
-mkfifo "$work/watch.in"
-exec 4<>"$work/watch.in"
-"$watch" Lexorin <"$work/watch.in" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
-"$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
+. "$here/../support/scratch.sh"
+# shellcheck source=lexorin_session.sh
+. "$here/lexorin_session.sh"
+start_lexorin "$lexorin" "$watch" "$service"
 
 # editor <file> <text>: mousepad on a file of that text; its window in `window`.
 editor() {
@@ -51,9 +37,7 @@ wait_for '[ "$(xdotool getactivewindow)" = "$window_a" ]' || fail "A did not bec
 xdotool key ctrl+End shift+ctrl+Left shift+ctrl+Left
 sleep 0.3
 
-before=$(maps)
-xdotool key ctrl+shift+e
-wait_for '[ "$(maps)" -gt "$before" ]' || fail "the shortcut did not open the panel"
+open_panel "A's selection"
 "$reader" "$app" Lexorin find "quiet world" || fail "the panel does not show A's selection"
 "$reader" "$app" Lexorin find "Upper case" || fail "the panel shows no actions"
 xdotool key ctrl+1

@@ -11,22 +11,11 @@
 set -euo pipefail
 lexorin=$1 watch=$2 reader=$3 service=$4
 wait_seconds=60
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/scratch.sh
-. "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
-fail() {
-  echo "FAIL $*"
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
-maps() { grep -c "^map .* 0 " "$work/events" || true; }
-unmaps() { grep -c "^unmap " "$work/events" || true; }
-
-start_service "$service" light
-mkfifo "$work/watch.in"
-exec 4<>"$work/watch.in"
-"$watch" Lexorin <"$work/watch.in" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
+. "$here/../support/scratch.sh"
+# shellcheck source=lexorin_session.sh
+. "$here/lexorin_session.sh"
 
 # The user's clipboard, held by another application (it ends when it loses it).
 user_clipboard="the user's own clipboard"
@@ -42,26 +31,7 @@ clipboard_kept() {
   [ "$(xclip -o -selection clipboard)" = "$user_clipboard" ] || fail "$1: the clipboard changed"
 }
 
-"$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
-# Ready once the start-up's drawing of the panel is over.
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
-
-# Presses the shortcut over the terminal and waits for the panel; then closes it with Escape.
-open_panel_over() {
-  local before closed
-  xdotool windowactivate --sync "$1"
-  before=$(maps)
-  xdotool key ctrl+shift+e
-  wait_for '[ "$(maps)" -gt "$before" ]' || fail "the shortcut did not open the panel ($2)"
-}
-close_panel() {
-  local closed
-  closed=$(unmaps)
-  xdotool key Escape
-  wait_for '[ "$(unmaps)" -gt "$closed" ]' || fail "Escape did not close the panel ($1)"
-}
+start_lexorin "$lexorin" "$watch" "$service"
 
 word="Selectable_terminal_text"
 for terminal in mlterm xterm urxvt; do
@@ -78,7 +48,8 @@ for terminal in mlterm xterm urxvt; do
 
   # 1. Nothing selected.
   own_clipboard
-  open_panel_over "$window" "$terminal, nothing selected"
+  xdotool windowactivate --sync "$window"
+  open_panel "$terminal, nothing selected"
   sleep 0.5
   [ ! -s "$interrupts" ] || fail "$terminal: the program got $(wc -l <"$interrupts") interrupt(s), nothing selected"
   close_panel "$terminal"
@@ -91,7 +62,8 @@ for terminal in mlterm xterm urxvt; do
   wait_for '[ "$(xclip -o -selection primary 2>/dev/null)" = "$word" ]' 10 ||
     fail "$terminal: the double click did not select the word: $(xclip -o -selection primary 2>&1)"
   own_clipboard
-  open_panel_over "$window" "$terminal, a word selected"
+  xdotool windowactivate --sync "$window"
+  open_panel "$terminal, a word selected"
   "$reader" "$app" Lexorin find "$word" || fail "$terminal: the panel does not show the selected word"
   sleep 0.5
   [ ! -s "$interrupts" ] || fail "$terminal: the program got $(wc -l <"$interrupts") interrupt(s), a word selected"

@@ -127,17 +127,9 @@ std::optional<ObjectRef> focused_by_collection(const ObjectRef& root) {
   GVariant* args =
       g_variant_new("((aiia{ss}iaiiasib)uib)", &states, all, &attributes, all, &roles, all, &interfaces, all,
                     FALSE, guint32{ATSPI_Collection_SORT_ORDER_CANONICAL}, gint32{0}, TRUE);
-  const Variant reply = atspi::call(root, kCollection, "GetMatches", args, G_VARIANT_TYPE("(a(so))"));
-  if (!reply) return std::nullopt;
-  std::vector<ObjectRef> matches;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply.get(), "(a(so))", &iter);
-  const gchar* name = nullptr;
-  const gchar* path = nullptr;
-  while (g_variant_iter_loop(iter, "(&s&o)", &name, &path)) matches.push_back({name, path});
-  g_variant_iter_free(iter);
-  if (matches.size() != 1) return std::nullopt;
-  return std::move(matches.front());
+  auto matches = atspi::object_list(root, kCollection, "GetMatches", args);
+  if (!matches || matches->size() != 1) return std::nullopt;
+  return std::move(matches->front());
 }
 
 // The applications to search: those of the active window's process when it is on the bus
