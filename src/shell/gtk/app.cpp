@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/gtk/clipboard.hpp"
 #include "shell/gtk/core.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"
 
@@ -188,6 +189,9 @@ std::expected<int, std::string> Builder::run(Context context) {
     g_main_loop_run(core->loop);
     core->loop_running = false;
   }
+  // What the user had on the clipboard, which a capture may have put back under our name,
+  // stays on it after we are gone.
+  clipboard::hand_over_to_manager();
   return core->exit_code;
 }
 
