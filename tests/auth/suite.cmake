@@ -43,3 +43,10 @@ target_link_libraries(auth_locked_keyring_tests PRIVATE lexorin_test_support Pkg
 add_test(NAME auth.locked_keyring
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:auth_locked_keyring_tests>)
 set_tests_properties(auth.locked_keyring PROPERTIES LABELS auth TIMEOUT 180)
+
+# The real executable started with a stored sign-in and no network, a provider that is down, and one
+# that refuses the token; in private network and mount namespaces (root).
+add_test(NAME auth.offline_start
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/offline_start.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice>)
+set_tests_properties(auth.offline_start PROPERTIES LABELS "auth;desktop" TIMEOUT 180 SKIP_RETURN_CODE 77
+                     FAIL_REGULAR_EXPRESSION "FAIL ")
