@@ -42,7 +42,7 @@ target_link_libraries(auth_locked_keyring_tests PRIVATE lexorin_test_support Pkg
                       PkgConfig::SECRET GTest::gtest)
 add_test(NAME auth.locked_keyring
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:auth_locked_keyring_tests>)
-set_tests_properties(auth.locked_keyring PROPERTIES LABELS auth TIMEOUT 180)
+set_tests_properties(auth.locked_keyring PROPERTIES LABELS "auth;desktop" TIMEOUT 180)
 
 # The real executable started with a stored sign-in and no network, a provider that is down, and one
 # that refuses the token; in private network and mount namespaces (root).
