@@ -6,6 +6,7 @@
 #include "commands/replace.hpp"
 #include "commands/service_calls.hpp"
 #include "commands/settings_update.hpp"
+#include "commands/shortcut_state.hpp"
 #include "commands/sign_in.hpp"
 #include "commands/stream_commands.hpp"
 #include "commands/window_commands.hpp"
@@ -17,6 +18,7 @@ namespace {
 constexpr Command kCommands[] = {
     {"get_settings", &commands::get_settings},
     {"update_settings", &commands::update_settings},
+    {"get_shortcut_state", &commands::get_shortcut_state},
     {"open_settings", &commands::open_settings},
     {"hide_app", &commands::hide_app},
     {"set_keep_window", &commands::set_keep_window},

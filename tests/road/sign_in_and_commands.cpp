@@ -120,6 +120,7 @@ const std::map<std::string, Json>& command_arguments() {
   static const std::map<std::string, Json> arguments{
       {"get_settings", Json::object()},
       {"update_settings", {{"key", "appearance"}, {"value", "system"}}},
+      {"get_shortcut_state", Json::object()},
       {"open_settings", Json::object()},
       {"hide_app", Json::object()},
       {"set_keep_window", {{"keep", false}}},

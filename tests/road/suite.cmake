@@ -34,7 +34,13 @@ add_test(NAME road.sign_in_and_commands
          COMMAND ${WITH_DESKTOP} --keyring $<TARGET_FILE:road_sign_in_and_commands> $<TARGET_FILE:road-editor>)
 
 add_test(NAME road.startup_shortcut
-         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>
+                 $<TARGET_FILE:desktop-services> $<TARGET_FILE:page-reader>)
+
+# What a user who would see nothing is told at start: no tray host, a Wayland session.
+add_test(NAME road.startup_notices
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_notices.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:desktop-services>
+                 $<TARGET_FILE:page-reader>)
 
 # The shortcut held past the auto-repeat and let go before its modifiers: one capture, at the release.
 add_test(NAME road.capture_on_release
@@ -53,6 +59,7 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
+                     road.startup_notices
                      road.capture_on_release
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)

@@ -2,7 +2,8 @@
 # private X desktop, driven from the page through the road session. Discovery and
 # every test run on a desktop of their own.
 add_executable(shell_page_tests ${CMAKE_CURRENT_LIST_DIR}/page_test.cpp ${LEXORIN_ASSET_SOURCES})
-target_link_libraries(shell_page_tests PRIVATE road_session)
+# The fake service's HTTP server stands in for the front end's development server.
+target_link_libraries(shell_page_tests PRIVATE road_session devservice_lib)
 set_target_properties(shell_page_tests PROPERTIES CROSSCOMPILING_EMULATOR
                       "${CMAKE_SOURCE_DIR}/tests/support/with-desktop")
 # A logging call that the capability refused must leave no trace.

@@ -160,6 +160,9 @@ Builder& Builder::on_window_event(WindowEventListener listener) {
 std::expected<int, std::string> Builder::run(Context context) {
   const auto& core = handle_.core();
   webview::choose_frame_transport();
+  // Everything here works through X (key grabs, shapes, window placement): in a Wayland session the
+  // windows go to Xwayland rather than to the Wayland display.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
   core->context = std::move(context);
   attach_main_thread();

@@ -18,9 +18,8 @@
 
 namespace lexorin::shell {
 
-// The URI scheme under which the embedded pages are served.
+// The URI scheme under which the embedded pages are served (origin: page_origin.hpp).
 inline constexpr const char* kScheme = "lexorin";
-inline constexpr const char* kOrigin = "lexorin://localhost/";
 
 // Owns one reference of a GObject.
 template <class T>

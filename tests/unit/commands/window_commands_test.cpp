@@ -127,6 +127,7 @@ TEST(CommandTable, HoldsTheApplicationsCommands) {
   const std::set<std::string_view> expected = {
       "get_settings",
       "update_settings",
+      "get_shortcut_state",
       "open_settings",
       "hide_app",
       "set_keep_window",
