@@ -69,3 +69,7 @@ set_tests_properties(road.shortcut_to_paste road.run_and_replace road.sign_in_an
                      PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
 # Sign-in binds the fixed callback port.
 set_tests_properties(road.sign_in_and_commands PROPERTIES RESOURCE_LOCK lexorin_callback_port)
+# The sanitizer build runs the main road and a sign-in too (./x test), under ASan and UBSan.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+  set_property(TEST road.shortcut_to_paste road.sign_in_and_commands APPEND PROPERTY LABELS sanitized)
+endif()

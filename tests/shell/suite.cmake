@@ -56,3 +56,13 @@ add_test(NAME shell.panel_warm_up
                  $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")
+
+# The sanitizer build's executable (./x test), started 20 times on a desktop without a tray host:
+# each start falls back to an XEmbed icon, keeps running, and quits cleanly.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+  add_test(NAME shell.sanitized_starts_without_tray_host
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop
+                   ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts_without_tray_host.sh $<TARGET_FILE:lexorin> 20)
+  set_tests_properties(shell.sanitized_starts_without_tray_host PROPERTIES LABELS "shell;desktop;sanitized"
+                       TIMEOUT 600 FAIL_REGULAR_EXPRESSION "FAIL ")
+endif()

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -136,9 +137,25 @@ using LexorinTrayIndicator = AppIndicator;
 using LexorinTrayIndicatorClass = AppIndicatorClass;
 G_DEFINE_TYPE(LexorinTrayIndicator, lexorin_tray_indicator, APP_INDICATOR_TYPE)
 
+// The library's fallback looks for the indicator's icon folder in the default icon theme's search
+// path and appends it when missing; its search loop runs past the end of the path list whenever the
+// folder is not in it. With the folder appended first, the loop finds it and stops inside the list.
+static void put_in_icon_search_path(const char* folder) {
+  if (folder == nullptr) return;
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  gchar** path = nullptr;
+  gint count = 0;
+  gtk_icon_theme_get_search_path(theme, &path, &count);
+  const bool present =
+      std::any_of(path, path + count, [folder](const gchar* p) { return g_strcmp0(p, folder) == 0; });
+  g_strfreev(path);
+  if (!present) gtk_icon_theme_append_search_path(theme, folder);
+}
+
 // GtkStatusIcon is deprecated, and it is what an XEmbed tray is reached through.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 static GtkStatusIcon* lexorin_tray_indicator_fallback(AppIndicator* indicator) {
+  put_in_icon_search_path(app_indicator_get_icon_theme_path(indicator));
   GtkStatusIcon* icon = APP_INDICATOR_CLASS(lexorin_tray_indicator_parent_class)->fallback(indicator);
   const char* folder = app_indicator_get_icon_theme_path(indicator);
   std::string name = app_indicator_get_icon(indicator) != nullptr ? app_indicator_get_icon(indicator) : "";
