@@ -70,7 +70,8 @@ flick $((x0 - 100 + w0 + 250 - 26)) $((y0 - 80 + 26)) -700 -50 3 0.2
 expect_geometry $((x0 - 100)) $((y0 - 130)) 400 $((h0 + 230)) "the top-right handle inward stops at the minimum width"
 
 shape=$(xwininfo -id "$window" -shape | grep -E "Window shape extents|No window shape")
-[ "$shape" = "  Window shape extents:  360x$((h0 + 230 - 40))+20+20" ] || fail "the shape did not follow the size: $shape"
+# The card and the handles centred on its corners, 8 px beyond it.
+[ "$shape" = "  Window shape extents:  376x$((h0 + 230 - 24))+12+12" ] || fail "the shape did not follow the size: $shape"
 echo "ok   the shape follows the size"
 kill -0 "$app" || fail "lexorin ended"
 echo "panel gestures: ok"
