@@ -166,6 +166,40 @@ describe("drag", () => {
     expect(shell.tracked()).toEqual([["panel_dragged", null]]);
   });
 
+  describe("the strip stays where a pointer can take it again", () => {
+    const monitor = (x: number, y: number, width: number, height: number) => ({
+      name: "",
+      position: { x, y },
+      size: { width, height },
+      scaleFactor: 1,
+    });
+    // A tall monitor, and beside it a shorter one whose top lies 312 px lower.
+    const SIDE_BY_SIDE = [monitor(0, 0, 1920, 1080), monitor(1920, 312, 1366, 768)];
+
+    it.each([
+      ["at the top of the screen: the card's top edge stops there", 1, [monitor(0, 0, 1366, 768)], [400, 0], [100, -20]],
+      ["scale 2: the margin counts twice", 2, [monitor(0, 0, 2732, 1536)], [800, 0], [200, -40]],
+      ["scale 2, strip still on screen: the window follows", 2, [monitor(0, 0, 2732, 1536)], [800, 10], [200, -36]],
+      ["the shorter monitor's top holds it lower", 1, SIDE_BY_SIDE, [2000, 312], [1700, 292]],
+      ["over the taller one at that height it goes on", 1, SIDE_BY_SIDE, [1000, 312], [700, 289]],
+      ["monitors unknown: nothing holds it", 1, null, [400, 0], [100, -23]],
+    ] as const)("%s", async (_, scale, monitors, [px, py], [x, y]) => {
+      shell.handle("plugin:window|scale_factor", () => scale);
+      shell.handle("plugin:window|available_monitors", () => {
+        if (!monitors) throw "no monitors";
+        return monitors;
+      });
+      render(<Surface />);
+      // Taken 300 px from the window's left edge, 3 px into the 4 px strip below the 20 px margin.
+      fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 300, clientY: 23 });
+      await settle();
+      await moveTo(px, py);
+      fireEvent.mouseUp(window);
+      await settle();
+      expect(windowOps()).toEqual([["set_position", { x, y, logical: false }]]);
+    });
+  });
+
   it("a release without a press sends nothing", async () => {
     render(<Surface />);
     await moveTo(50, 50);
