@@ -22,8 +22,6 @@ interface Drag {
 export function useWindowDrag(): { onDragStart: (event: ReactMouseEvent) => void; isDragging: boolean } {
   const [isDragging, setIsDragging] = useState(false);
   const press = useWindowGesture<Drag>({
-    // An answer that arrives after the release still belongs to this drag.
-    lateMoves: "apply",
     move: ({ grab, scale, monitors }, cursor, win) => {
       const position = keepStripOnScreen(dragPosition(cursor, grab, scale), cursor, monitors, scale);
       win.setPosition(position).catch(() => undefined);

@@ -266,16 +266,32 @@ describe("resize", () => {
     runFrames();
     expect(windowOps()).toEqual([["set_size", { width: 651.4, height: 300, logical: true }]]);
     shell.handle("plugin:window|outer_size", () => ({ width: 1302.8, height: 600 }));
-    await moveTo(1520, 700);
     fireEvent.mouseUp(window);
-    runFrames();
     await settle();
-    // The move whose frame had not run is dropped.
-    expect(windowOps()).toHaveLength(1);
     expect(shell.tracked()).toEqual([["panel_resized", { width_px: 651, height_px: 300 }]]);
   });
 
-  it("a pointer answer that arrives after the release changes nothing", async () => {
+  it("a move whose frame has not run when the hand lets go reaches the window at the release, once", async () => {
+    render(<Surface />);
+    press("nw");
+    await settle();
+    await moveTo(180, 90);
+    runFrames();
+    await moveTo(160, 80);
+    fireEvent.mouseUp(window);
+    await settle();
+    expect(windowOps()).toEqual([
+      ["set_position", { x: 90, y: 45, logical: true }],
+      ["set_size", { width: 610, height: 305, logical: true }],
+      ["set_position", { x: 80, y: 40, logical: true }],
+      ["set_size", { width: 620, height: 310, logical: true }],
+    ]);
+    runFrames();
+    expect(windowOps()).toHaveLength(4);
+    expect(shell.tracked()).toEqual([["panel_resized", { width_px: 620, height_px: 310 }]]);
+  });
+
+  it("a pointer answer that arrives after the release still places the window, and the report waits for it", async () => {
     let answer!: (v: { x: number; y: number }) => void;
     render(<Surface />);
     press("se");
@@ -283,6 +299,23 @@ describe("resize", () => {
     shell.handle("plugin:window|cursor_position", () => new Promise((resolve) => (answer = resolve)));
     fireEvent.mouseMove(window);
     fireEvent.mouseUp(window);
+    await settle();
+    expect(shell.tracked()).toEqual([]);
+    await act(async () => answer({ x: 1600, y: 800 }));
+    await settle();
+    expect(windowOps()).toEqual([["set_size", { width: 700, height: 350, logical: true }]]);
+    expect(shell.tracked()).toEqual([["panel_resized", { width_px: 700, height_px: 350 }]]);
+  });
+
+  it("an answer still due when a new resize starts is dropped", async () => {
+    let answer!: (v: { x: number; y: number }) => void;
+    render(<Surface />);
+    press("se");
+    await settle();
+    shell.handle("plugin:window|cursor_position", () => new Promise((resolve) => (answer = resolve)));
+    fireEvent.mouseMove(window);
+    fireEvent.mouseUp(window);
+    press("se");
     await act(async () => answer({ x: 1600, y: 800 }));
     runFrames();
     await settle();
