@@ -5,10 +5,10 @@
 //   press <button> <x> <y>   (root coordinates)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <cstdio>
+
+#include "../follow_x_events.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -38,22 +38,11 @@ int main(int argc, char** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
 
-  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
-  for (;;) {
-    while (XPending(display)) {
-      XEvent e;
-      XNextEvent(display, &e);
-      if (e.type == ButtonPress) {
-        std::printf("press %u %d %d\n", e.xbutton.button, e.xbutton.x_root, e.xbutton.y_root);
-        std::fflush(stdout);
-      }
-    }
-    if (poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents) {
-      char buffer[64];
-      if (read(0, buffer, sizeof buffer) <= 0) break;
-    }
-  }
+  follow_x_events_until_stdin_closes(display, [](const XEvent& e) {
+    if (e.type != ButtonPress) return;
+    std::printf("press %u %d %d\n", e.xbutton.button, e.xbutton.x_root, e.xbutton.y_root);
+    std::fflush(stdout);
+  });
   XCloseDisplay(display);
   return 0;
 }
