@@ -291,7 +291,8 @@ describe("resize", () => {
     expect(shell.tracked()).toEqual([["panel_resized", { width_px: 620, height_px: 310 }]]);
   });
 
-  it("a pointer answer that arrives after the release still places the window, and the report waits for it", async () => {
+  /** A resize from the bottom-right handle, released while the pointer's answer to its one move is due. */
+  const releaseWithAnswerDue = async () => {
     let answer!: (v: { x: number; y: number }) => void;
     render(<Surface />);
     press("se");
@@ -299,6 +300,11 @@ describe("resize", () => {
     shell.handle("plugin:window|cursor_position", () => new Promise((resolve) => (answer = resolve)));
     fireEvent.mouseMove(window);
     fireEvent.mouseUp(window);
+    return (v: { x: number; y: number }) => answer(v);
+  };
+
+  it("a pointer answer that arrives after the release still places the window, and the report waits for it", async () => {
+    const answer = await releaseWithAnswerDue();
     await settle();
     expect(shell.tracked()).toEqual([]);
     await act(async () => answer({ x: 1600, y: 800 }));
@@ -308,13 +314,7 @@ describe("resize", () => {
   });
 
   it("an answer still due when a new resize starts is dropped", async () => {
-    let answer!: (v: { x: number; y: number }) => void;
-    render(<Surface />);
-    press("se");
-    await settle();
-    shell.handle("plugin:window|cursor_position", () => new Promise((resolve) => (answer = resolve)));
-    fireEvent.mouseMove(window);
-    fireEvent.mouseUp(window);
+    const answer = await releaseWithAnswerDue();
     press("se");
     await act(async () => answer({ x: 1600, y: 800 }));
     runFrames();
