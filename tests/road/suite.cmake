@@ -48,6 +48,8 @@ add_test(NAME road.capture_on_release
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
+# Without a StatusNotifierItem host, in an XEmbed tray that tells no colours: a visible icon, a tooltip.
+add_test(NAME road.tray_xembed COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray_xembed.sh $<TARGET_FILE:lexorin>)
 
 # The settings window from the tray: theme, a refused and a good shortcut, and a restart.
 add_test(NAME road.settings_window
@@ -59,8 +61,7 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     road.startup_notices
-                     road.capture_on_release
+                     road.startup_notices road.tray_xembed road.capture_on_release
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

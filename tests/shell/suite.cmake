@@ -27,6 +27,15 @@ add_test(NAME shell.panel_card
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.panel_card PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
 
+# The shipped executable's panel takes the pointer on its card and corner handles only, with and
+# without a compositing manager: presses just outside the card's corners resize it, a click in its
+# clear margin reaches the window behind.
+add_test(NAME shell.panel_margin
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_margin.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:click-catcher> $<TARGET_FILE:map-watch>)
+set_tests_properties(shell.panel_margin PROPERTIES LABELS "shell;desktop" TIMEOUT 180 FAIL_REGULAR_EXPRESSION "FAIL "
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-margin")
+
 # The shipped executable's panel moved and sized with real pointer motion, fast.
 if(NOT TARGET devservice)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tools/devservice ${CMAKE_BINARY_DIR}/tools/devservice)

@@ -179,6 +179,9 @@ inline constexpr int kOffScreen = -20000;
 void move_window(NativeWindow& window, int x, int y);
 void window_position(NativeWindow& window, int& x, int& y);
 
+// A realized window that must have no shadow tells compositing managers so (window_shadow.cpp).
+void decline_compositor_shadow(NativeWindow& window);
+
 // Warm-ups (warm_up.cpp), main thread.
 // Draws a hidden window's page once, off screen and without the focus, then hides it again; a
 // page that is still loading is drawn once it has loaded.

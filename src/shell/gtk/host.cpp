@@ -213,6 +213,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   install_card_shape(core->host, *native);
 
   gtk_widget_realize(window);
+  if (!def.shadow) decline_compositor_shadow(*native);
   webview::log_page_load(native->view, def.label);
   webkit_web_view_load_uri(native->view, page_uri(def.url).c_str());
   windows_[def.label] = std::move(native);
