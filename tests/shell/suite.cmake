@@ -66,6 +66,14 @@ add_test(NAME shell.panel_warm_up
 set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")
 
+# The open panel's caret is drawn and holds steady, on the shipped executable.
+add_test(NAME shell.panel_caret
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_caret.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch>
+                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+set_tests_properties(shell.panel_caret PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-caret")
+
 # The sanitizer build's executable (./x test), started 20 times on a desktop without a tray host:
 # each start falls back to an XEmbed icon, keeps running, and quits cleanly.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")

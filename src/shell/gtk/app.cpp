@@ -5,6 +5,7 @@
 
 #include "shell/gtk/clipboard.hpp"
 #include "shell/gtk/core.hpp"
+#include "shell/gtk/webview/caret.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"
 
 namespace lexorin::shell {
@@ -164,6 +165,7 @@ std::expected<int, std::string> Builder::run(Context context) {
   // windows go to Xwayland rather than to the Wayland display.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
+  webview::hold_carets_steady();
   core->context = std::move(context);
   attach_main_thread();
 
