@@ -3,8 +3,8 @@
 set(ROAD_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(WITH_DESKTOP ${CMAKE_CURRENT_LIST_DIR}/../support/with-desktop)
 
-add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp)
-target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell_gtk GTest::gtest_main)
+add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp ${ROAD_DIR}/keyboard_group.cpp)
+target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell_gtk PkgConfig::X11 GTest::gtest_main)
 add_test(NAME road.hotkeys COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_hotkeys_test>)
 
 # The drivers run the application's own assembly, or a shell they assemble themselves (the shell's
@@ -41,6 +41,12 @@ add_test(NAME road.capture_on_release
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/capture_on_release.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 
+# Layouts other than us, Cyrillic first among them: the shortcut and the road by physical keys.
+add_test(NAME road.keyboard_layouts
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/keyboard_layouts.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
+                 $<TARGET_FILE:keyboard-group>)
+
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
 # The settings window from the tray: theme, a refused and a good shortcut, and a restart.
@@ -53,7 +59,7 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     road.capture_on_release
+                     road.capture_on_release road.keyboard_layouts
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

@@ -21,8 +21,9 @@
 
 #include "handles/x11.hpp"
 #include "shell/accelerator.hpp"
-#include "shell/gtk/core.hpp"
 #include "shell/fd.hpp"
+#include "shell/gtk/core.hpp"
+#include "shell/gtk/x11_keymap.hpp"
 #include "shell/gtk/xkb_repeat.hpp"
 
 namespace lexorin::shell {
@@ -64,26 +65,9 @@ struct X11Hotkeys::Impl {
   std::atomic<bool> finished{false};
   bool stopping = false;  // written before the wake-up, read by the thread after it
 
-  // The first keycode that produces `keysym` without modifiers, else with Shift.
-  std::optional<xcb_keycode_t> keycode_of(std::uint32_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(conn.get());
-    const auto first = setup->min_keycode;
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    XcbReply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
-        conn.get(), xcb_get_keyboard_mapping(conn.get(), first, count), nullptr));
-    if (!reply || reply->keysyms_per_keycode == 0) return std::nullopt;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    const int per = reply->keysyms_per_keycode;
-    const int n = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / per;
-    for (int column = 0; column < std::min(per, 2); ++column)
-      for (int i = 0; i < n; ++i)
-        if (syms[i * per + column] == keysym) return static_cast<xcb_keycode_t>(first + i);
-    return std::nullopt;
-  }
-
   // The modifier bit that Num Lock sets; Mod2 on nearly every keyboard.
   std::uint16_t num_lock_mask() {
-    const auto num_lock = keycode_of(XK_Num_Lock);
+    const auto num_lock = keycode_for_keysym(XK_Num_Lock);
     if (!num_lock) return XCB_MOD_MASK_2;
     XcbReply<xcb_get_modifier_mapping_reply_t> reply(
         xcb_get_modifier_mapping_reply(conn.get(), xcb_get_modifier_mapping(conn.get()), nullptr));
@@ -117,7 +101,7 @@ struct X11Hotkeys::Impl {
   std::expected<Combination, std::string> resolve(const std::string& text) {
     auto accel = parse_accelerator(text);
     if (!accel) return std::unexpected(accel.error());
-    const auto keycode = keycode_of(accel->keysym);
+    const auto keycode = keycode_for_keysym(accel->keysym);
     if (!keycode) return std::unexpected("No key of this keyboard gives the accelerator '" + text + "'");
     return Combination{*keycode, accel->modifiers};
   }

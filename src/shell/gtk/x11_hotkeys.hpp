@@ -1,6 +1,8 @@
 // Key-combination grabs on the X server's root window, over a connection of
 // our own with its own event thread. Lock keys (Caps Lock, Num Lock) do not
-// matter: every combination is grabbed with each of their four states.
+// matter: every combination is grabbed with each of their four states. A
+// combination's key is found in every layout group of the keyboard, and the
+// grab fires whichever group is active.
 #pragma once
 
 #include <expected>
