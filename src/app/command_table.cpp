@@ -20,6 +20,7 @@ constexpr Command kCommands[] = {
     {"open_settings", &commands::open_settings},
     {"hide_app", &commands::hide_app},
     {"set_keep_window", &commands::set_keep_window},
+    {"set_shortcut_recording", &commands::set_shortcut_recording},
     {"replace_in_source", &commands::replace_in_source},
     {"consume_pending_context", &commands::consume_pending_context},
     {"get_selected_text", &commands::get_selected_text},

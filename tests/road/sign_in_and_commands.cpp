@@ -123,6 +123,7 @@ const std::map<std::string, Json>& command_arguments() {
       {"open_settings", Json::object()},
       {"hide_app", Json::object()},
       {"set_keep_window", {{"keep", false}}},
+      {"set_shortcut_recording", {{"recording", false}}},
       {"replace_in_source", {{"text", "replacement"}}},
       {"consume_pending_context", Json::object()},
       {"get_selected_text", Json::object()},

@@ -36,16 +36,25 @@ add_test(NAME road.sign_in_and_commands
 add_test(NAME road.startup_shortcut
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
 
-# The shortcut held past the auto-repeat and let go before its modifiers: one capture, at the release.
+# The shortcut held past the auto-repeat: one capture, at the press over an application on the
+# accessibility bus, once every key is up over one that must be copied from.
 add_test(NAME road.capture_on_release
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/capture_on_release.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
-                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
+                 $<TARGET_FILE:lexorin-capture-target>)
 
 # Layouts other than us, Cyrillic first among them: the shortcut and the road by physical keys.
 add_test(NAME road.keyboard_layouts
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/keyboard_layouts.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
                  $<TARGET_FILE:keyboard-group>)
+
+# Presses that must open the panel once at most, or read nothing: twice in a row, a focus lost while
+# the panel comes up, over the settings window and its recorder.
+add_test(NAME road.shortcut_presses
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/shortcut_presses.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
+                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:focus-thief>)
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
@@ -59,7 +68,7 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     road.capture_on_release road.keyboard_layouts
+                     road.capture_on_release road.keyboard_layouts road.shortcut_presses
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

@@ -33,6 +33,9 @@ namespace {
 constexpr std::uint8_t kBadAccess = 10;
 // How long a release waits for the press that would make it an auto-repeat.
 constexpr int kRepeatWindowMs = 40;
+// While a shortcut's key is down, how often the keyboard is looked at for its release (which goes to
+// the focused window, since the grab is let go at the press).
+constexpr int kKeyUpPollMs = 10;
 constexpr std::uint16_t kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                         XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
@@ -160,7 +163,13 @@ struct X11Hotkeys::Impl {
     if (pressed) {
       const auto mods = static_cast<std::uint16_t>(ev.state & kModifierBits & ~lock_free_mask);
       auto it = grabs.find(Combination{ev.detail, mods});
-      if (it == grabs.end() || it->second.pressed) return;  // not ours, or a repeat
+      if (it == grabs.end()) return;  // not ours
+      // The grab that the press set off is let go at once: the application the user works in keeps
+      // its focus, so its selection can be read while the key is still down. Repeats of the held key
+      // set the grab off again and are let go the same way.
+      xcb_ungrab_keyboard(conn.get(), XCB_CURRENT_TIME);
+      xcb_flush(conn.get());
+      if (it->second.pressed) return;  // a repeat
       it->second.pressed = true;
       out.emplace_back(it->second.accelerator, true);
       return;
@@ -208,11 +217,32 @@ struct X11Hotkeys::Impl {
     }
   }
 
+  bool any_pressed() {
+    std::lock_guard lock(mutex);
+    return std::ranges::any_of(grabs, [](const auto& g) { return g.second.pressed; });
+  }
+
+  // The release of a pressed shortcut whose key the keyboard no longer holds.
+  void release_keys_up(Pending& out) {
+    if (!any_pressed()) return;
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(conn.get(), xcb_query_keymap(conn.get()), nullptr));
+    if (!keymap) return;
+    std::lock_guard lock(mutex);
+    for (auto& [combination, registration] : grabs) {
+      const bool down = (keymap->keys[combination.keycode / 8] >> (combination.keycode % 8)) & 1u;
+      if (registration.pressed && !down) {
+        registration.pressed = false;
+        out.emplace_back(registration.accelerator, false);
+      }
+    }
+  }
+
   void loop() {
     const int xfd = xcb_get_file_descriptor(conn.get());
     while (true) {
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wake.get(), POLLIN, 0}};
-      const int ready = ::poll(fds, 2, held_release ? kRepeatWindowMs : -1);
+      const int ready = ::poll(fds, 2, held_release ? kRepeatWindowMs : any_pressed() ? kKeyUpPollMs : -1);
       if (ready < 0) continue;
       Pending events;
       if (ready == 0) flush_release(events);
@@ -224,6 +254,7 @@ struct X11Hotkeys::Impl {
       }
       if (xcb_connection_has_error(conn.get())) return;
       drain(events);
+      release_keys_up(events);
       for (const auto& [accelerator, pressed] : events) callback(accelerator, pressed);
     }
   }
