@@ -29,13 +29,13 @@ const TEXT_CLASSES = clsx(
  * grows shows the result.
  */
 export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
-  const { text, throttledSetTextWithHistory } = useTextContext();
+  const { text, textVersion, throttledSetTextWithHistory } = useTextContext();
   const [value, setValue] = useState(text);
-  // The local value takes a new model text in the same render, so that the
-  // shadows measured after it see the content the area shows.
-  const [shownText, setShownText] = useState(text);
-  if (shownText !== text) {
-    setShownText(text);
+  // The local value takes each change of the model's text in the same render,
+  // so that the shadows measured after it see the content the area shows.
+  const [shownVersion, setShownVersion] = useState(textVersion);
+  if (shownVersion !== textVersion) {
+    setShownVersion(textVersion);
     setValue(text);
   }
   const [shadows, setShadows] = useState<Shadows>(noShadows);

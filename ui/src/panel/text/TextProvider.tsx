@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import type { SelectionContext } from "../../bridge";
 import { TextContext, type TextContextValue } from "./context";
 import { back, current, forward, initialHistory, overwrite, push, emptyHistory, type History } from "./history";
+import { resultFlags } from "./resultFlags";
 
 /** Typing becomes one undo entry per pause of this length. */
 export const TYPING_PAUSE_MS = 300;
@@ -13,18 +14,24 @@ interface TextProviderProps {
 }
 
 /**
- * The panel's one text with its undo history. The history is also kept in a
- * ref, read and written first, so several operations in one handler build on
- * one another instead of on the last render.
+ * The panel's one text with its undo history. The text and the history are
+ * also kept in refs, read and written first, so several operations in one
+ * handler build on one another instead of on the last render.
  */
 export function TextProvider({ selectionCtx, children }: TextProviderProps) {
-  const [text, setText] = useState(selectionCtx.text);
+  const [{ text, version: textVersion }, setTextState] = useState({ text: selectionCtx.text, version: 0 });
   const [history, setHistoryState] = useState<History>(() => initialHistory(selectionCtx.text));
   const historyRef = useRef(history);
+  const textRef = useRef(text);
 
   const commit = useCallback((next: History) => {
     historyRef.current = next;
     setHistoryState(next);
+  }, []);
+
+  const setText = useCallback((value: string) => {
+    textRef.current = value;
+    setTextState((shown) => ({ text: value, version: shown.version + 1 }));
   }, []);
 
   const setTextWithHistory = useCallback(
@@ -32,7 +39,7 @@ export function TextProvider({ selectionCtx, children }: TextProviderProps) {
       commit(push(historyRef.current, value));
       setText(value);
     },
-    [commit],
+    [commit, setText],
   );
 
   const applyTextWithoutHistory = useCallback(
@@ -40,25 +47,12 @@ export function TextProvider({ selectionCtx, children }: TextProviderProps) {
       setText(value);
       commit(overwrite(historyRef.current, value));
     },
-    [commit],
+    [commit, setText],
   );
-
-  const move = useCallback(
-    (next: History) => {
-      if (next === historyRef.current) return;
-      commit(next);
-      setText(current(next) ?? "");
-    },
-    [commit],
-  );
-
-  const undo = useCallback((drop = false) => move(back(historyRef.current, drop)), [move]);
-  const redo = useCallback(() => move(forward(historyRef.current)), [move]);
-  const resetHistory = useCallback(() => commit(emptyHistory), [commit]);
 
   // A debounce, whatever the name says: the last value of a burst is committed one pause after it.
   const throttledSetTextWithHistory = useMemo(
-    // debounce only calls it from its timer, never during a render.
+    // debounce only calls it from its timer or a flush, never during a render.
     // eslint-disable-next-line react-hooks/refs
     () => debounce(setTextWithHistory, TYPING_PAUSE_MS),
     [setTextWithHistory],
@@ -66,20 +60,41 @@ export function TextProvider({ selectionCtx, children }: TextProviderProps) {
   // A commit still pending when the panel closes goes with it.
   useEffect(() => () => throttledSetTextWithHistory.cancel(), [throttledSetTextWithHistory]);
 
-  const editable = selectionCtx.editable ?? false;
-  const changed = selectionCtx.text !== text;
-  const canCopyResult = !editable && changed;
-  const canRewriteResult = editable && changed;
+  // What the user typed is committed before anything reads or moves the text: a
+  // late commit would otherwise land on top of what came after it.
+  const flushPendingText = useCallback(() => {
+    throttledSetTextWithHistory.flush();
+    return textRef.current;
+  }, [throttledSetTextWithHistory]);
+
+  const move = useCallback(
+    (step: (history: History) => History) => {
+      flushPendingText();
+      const next = step(historyRef.current);
+      if (next === historyRef.current) return;
+      commit(next);
+      setText(current(next) ?? "");
+    },
+    [commit, setText, flushPendingText],
+  );
+
+  const undo = useCallback((drop = false) => move((h) => back(h, drop)), [move]);
+  const redo = useCallback(() => move(forward), [move]);
+  const resetHistory = useCallback(() => commit(emptyHistory), [commit]);
+
+  const { canCopyResult, canRewriteResult } = resultFlags(selectionCtx, text);
 
   const value = useMemo<TextContextValue>(
     () => ({
       selectionCtx,
       text,
+      textVersion,
       canCopyResult,
       canRewriteResult,
       setTextWithHistory,
       applyTextWithoutHistory,
       throttledSetTextWithHistory,
+      flushPendingText,
       undo,
       redo,
       resetHistory,
@@ -89,11 +104,13 @@ export function TextProvider({ selectionCtx, children }: TextProviderProps) {
     [
       selectionCtx,
       text,
+      textVersion,
       canCopyResult,
       canRewriteResult,
       setTextWithHistory,
       applyTextWithoutHistory,
       throttledSetTextWithHistory,
+      flushPendingText,
       undo,
       redo,
       resetHistory,
