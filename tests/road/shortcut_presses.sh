@@ -50,18 +50,20 @@ echo "ok   a focus loss while the panel came up closes it"
 close_panel
 
 # 2. Two presses, one opening, over an application whose capture takes a while (off the accessibility
-# bus, nothing to copy): Escape the moment the panel has the focus, before a second capture would end.
-"$target" --no-a11y --class NothingSelected --report "$work/target.report" --focus entry --text "no selection" \
-  --select 0 0 >/dev/null 2>&1 &
+# bus, its copy slower than the clipboard's wait): the second press comes while the first capture
+# runs and its key stays down until the panel has the focus, so that a capture of its own would
+# read the panel; Escape at once closes the panel, and it does not come back.
+"$target" --no-a11y --class SlowCopy --report "$work/target.report" --focus entry --text "slowly copied" \
+  --select 0 6 --copy-delay 1000 >/dev/null 2>&1 &
 target_pid=$!
 pids+=($target_pid)
 wait_for 'grep -q "^ready" "$work/target.report" 2>/dev/null' || fail "the application off the bus did not start"
-activate NothingSelected
+activate SlowCopy
 before=$(maps) closed=$(unmaps) seen=$(wc -l <"$work/events")
-xdotool key ctrl+shift+e sleep 0.1 key ctrl+shift+e
+xdotool key ctrl+shift+e sleep 0.1 keydown ctrl+shift+e
 grep -q -m 1 "^active [0-9]* Lexorin$" < <(timeout 30 tail -n +$((seen + 1)) -f "$work/events") ||
   fail "the presses opened no panel with the focus"
-xdotool key Escape
+xdotool keyup e keyup ctrl keyup shift key Escape
 wait_for '[ "$(unmaps)" -gt "$closed" ]' || fail "Escape did not close the panel"
 sleep 3
 [ "$(maps)" = $((before + 1)) ] || fail "two presses opened the panel $(($(maps) - before)) times"
