@@ -236,6 +236,16 @@ WindowResult<std::vector<Monitor>> Window::available_monitors() const {
   });
 }
 
+void Window::report_focus_loss() const {
+  auto host = host_;
+  const std::string label = label_;
+  run_on_main_thread([host, label] {
+    auto core = host->core();
+    if (core && !host->closed() && host->find(label) != nullptr)
+      deliver_window_event(core, label, WindowEventKind::Blurred);
+  });
+}
+
 void Window::emit(const std::string& event, const Json& payload) const {
   std::string item = "[" + to_json_text(Json(event)) + "," + to_json_text(payload) + "]";
   auto host = host_;

@@ -20,6 +20,7 @@ export const login = () => invoke<null>("login");
 export const logout = () => invoke<null>("logout");
 export const getAuthStatus = () => invoke<AuthStatus>("get_auth_status");
 export const setKeepWindow = (keep: boolean) => invoke<null>("set_keep_window", { keep });
+export const setShortcutRecording = (recording: boolean) => invoke<null>("set_shortcut_recording", { recording });
 export const getActions = () => invoke<ActionInfo[]>("get_actions");
 export const consumePendingContext = () => invoke<SelectionContext | null>("consume_pending_context");
 export const openSettings = () => invoke<null>("open_settings");
