@@ -41,6 +41,12 @@ add_test(NAME road.capture_on_release
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/capture_on_release.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 
+# Closed with Escape and opened again, round after round: every Escape closes, and the keys typed
+# right after reopening all reach the page.
+add_test(NAME road.reopen_after_escape
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/reopen_after_escape.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 
 # The settings window from the tray: theme, a refused and a good shortcut, and a restart.
@@ -53,7 +59,7 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     road.capture_on_release
+                     road.capture_on_release road.reopen_after_escape
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

@@ -42,6 +42,10 @@ export function usePanelKeys(options: PanelKeysOptions): void {
       // An Escape that a keyboard drag in the action list already used to
       // cancel itself stays there.
       if (event.defaultPrevented) return;
+      // Handled here: a key the page leaves unhandled goes back to the window, which the
+      // closing may already have hidden; the toolkit then drops it and passes the next key
+      // press to the window instead of the page.
+      event.preventDefault();
       o.run.escape();
       return;
     }
