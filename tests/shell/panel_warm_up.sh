@@ -2,7 +2,8 @@
 # The shipped lexorin draws its panel once at start-up before anyone asks for it, unseen:
 #   1. the panel is mapped for it only far off screen and out of the window manager's hands
 #      (override-redirect: no frame, no placing on screen), and is unmapped again;
-#   2. the application the user works in keeps the focus and stays the active window all along;
+#   2. the application the user works in keeps the focus and stays the active window all along, and
+#      the panel's own focus hints are left as they were (none says "do not focus at map");
 #   3. the first real opening then shows the captured selection, on screen, in a managed window.
 # Runs inside tests/support/with-desktop.
 #   panel_warm_up.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
@@ -58,7 +59,11 @@ if grep -E "^(active|focus) " "$work/events" | grep -q " $panel_window "; then
 fi
 [ "$(xdotool getwindowfocus)" = "$focus" ] || fail "the editor lost the keyboard focus"
 [ "$(xdotool getactivewindow)" = "$editor_window" ] || fail "the editor is no longer the active window"
-echo "ok   the editor kept the focus"
+hints=$(xprop -id "$panel_window" WM_HINTS _NET_WM_USER_TIME)
+if grep -q "input focus: False" <<<"$hints" || grep -q "_NET_WM_USER_TIME(CARDINAL) = 0$" <<<"$hints"; then
+  fail "the warm-up left the panel refusing the focus at its first showing: $hints"
+fi
+echo "ok   the editor kept the focus; the panel's focus hints are as they were"
 
 # 3. The first opening: managed, on screen, showing the selection.
 before=$(grep -c "^map " "$work/events")

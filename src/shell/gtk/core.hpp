@@ -64,7 +64,6 @@ struct NativeWindow {
   // hidden, and positions set meanwhile are where the window goes once the warm-up ends.
   bool warming = false;
   unsigned warm_generation = 0;
-  bool warm_accept_focus = true, warm_focus_on_map = true;
   // While revealing or warming: where the window goes when it comes back on screen (moves and position
   // reads meanwhile apply here). A show ends a warm-up first, so the two never overlap.
   int held_x = 0, held_y = 0;
