@@ -18,9 +18,14 @@ import {
   trackShortcutFailed,
 } from "./openingRecord";
 import { PanelBody } from "./panelBody";
-import { useWarmUp, WarmBody } from "./warmUp";
+import { useReveal } from "./useReveal";
+import { useWarmUp } from "./warmUp";
 
 const closedContext: SelectionContext = { text: "", editable: false };
+// What a content that waits closed is handed: nothing it does reaches the panel.
+const ignore = () => undefined;
+const ignoreDismiss = async () => undefined;
+const unusedTextRef = { current: "" };
 
 async function windowIsVisible(): Promise<boolean> {
   try {
@@ -45,12 +50,16 @@ interface PanelAppProps {
 
 /**
  * Root of the panel window: opens the panel's content on the native side's
- * openings, closes it on focus loss or dismissal, and reports both.
+ * openings, closes it on focus loss or dismissal, and reports both. The
+ * content of the next opening is built as the last one closes and waits,
+ * drawing nothing, so that an opening only puts its text in.
  */
 export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const [open, setOpenState] = useState(false);
   const [selectionCtx, setSelectionCtx] = useState<SelectionContext>(closedContext);
   const [keepWindow, setKeepWindowState] = useState(false);
+  // Each closing discards the content it closed: the next opening starts anew.
+  const [contentKey, setContentKey] = useState(0);
 
   // Mirrors for handlers that run between renders.
   const openRef = useRef(false);
@@ -59,6 +68,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const lastTextRef = useRef("");
   const currentTextRef = useRef("");
   const warming = useWarmUp();
+  const { animateEntry, delivered } = useReveal();
 
   const setOpen = useCallback((next: boolean) => {
     const wasOpen = openRef.current;
@@ -70,6 +80,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       trackClosed(record, Date.now());
       const handedOver = record.closeMethod === "replace" || record.closeMethod === "copy_close";
       lastTextRef.current = handedOver ? "" : currentTextRef.current;
+      setContentKey((key) => key + 1);
     }
     setOpenState(next);
   }, []);
@@ -81,20 +92,23 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       if (!openRef.current) currentTextRef.current = ctx.text;
       setSelectionCtx(ctx);
       setOpen(true);
+      delivered();
     },
-    [setOpen],
+    [setOpen, delivered],
   );
 
   const openWithContext = useCallback(
     (ctx: SelectionContext) => {
       if (ctx.capture_error) {
         trackCaptureFailed(ctx);
+        // The window shows all the same, with nothing drawn.
+        delivered();
         return;
       }
       openWith(ctx);
       trackOpenedWithContext(ctx);
     },
-    [openWith],
+    [openWith, delivered],
   );
 
   useNativeEvent("shortcut-triggered-with-text", openWithContext);
@@ -154,9 +168,24 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     });
   }, []);
 
-  if (!open) return warming ? <WarmBody Body={Body} /> : null;
+  if (!open)
+    return (
+      <Body
+        key={contentKey}
+        stage={warming ? "warming" : "ready"}
+        selectionCtx={closedContext}
+        onDismiss={ignoreDismiss}
+        onKeepToggle={ignore}
+        isKeeping={false}
+        onOutcome={ignore}
+        currentTextRef={unusedTextRef}
+      />
+    );
   return (
     <Body
+      key={contentKey}
+      stage="open"
+      animateEntry={animateEntry}
       selectionCtx={selectionCtx}
       onDismiss={onDismiss}
       onKeepToggle={onKeepToggle}

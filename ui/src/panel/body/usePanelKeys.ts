@@ -6,6 +6,8 @@ import type { ActionBarHandle } from "../ActionBar";
 import type { PanelRun } from "./usePanelRun";
 
 export interface PanelKeysOptions {
+  /** Keys act only while the panel is open. */
+  open: boolean;
   run: PanelRun;
   canCopyResult: boolean;
   canRewriteResult: boolean;
@@ -23,6 +25,7 @@ export interface PanelKeysOptions {
 export function usePanelKeys(options: PanelKeysOptions): void {
   const onKeyDown = useEffectEvent((event: KeyboardEvent) => {
     const o = options;
+    if (!o.open) return;
     const mod = isMac ? event.metaKey : event.ctrlKey;
     const { code } = event;
     const streaming = o.run.isStreamingNow();

@@ -1,5 +1,5 @@
 import { debounce } from "lodash-es";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { SelectionContext } from "../../bridge";
 import { TextContext, type TextContextValue } from "./context";
 import { back, current, forward, initialHistory, overwrite, push, emptyHistory, type History } from "./history";
@@ -9,18 +9,33 @@ export const TYPING_PAUSE_MS = 300;
 
 interface TextProviderProps {
   selectionCtx: SelectionContext;
+  /** False while the panel is not open yet: the text stays empty until it opens. True when not given. */
+  open?: boolean;
   children?: ReactNode;
 }
 
 /**
  * The panel's one text with its undo history. The history is also kept in a
  * ref, read and written first, so several operations in one handler build on
- * one another instead of on the last render.
+ * one another instead of on the last render. The text and the history start
+ * from the selection context current when the provider opens.
  */
-export function TextProvider({ selectionCtx, children }: TextProviderProps) {
-  const [text, setText] = useState(selectionCtx.text);
-  const [history, setHistoryState] = useState<History>(() => initialHistory(selectionCtx.text));
+export function TextProvider({ selectionCtx, open = true, children }: TextProviderProps) {
+  const [text, setText] = useState(open ? selectionCtx.text : "");
+  const [history, setHistoryState] = useState<History>(() =>
+    open ? initialHistory(selectionCtx.text) : emptyHistory,
+  );
   const historyRef = useRef(history);
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) {
+    setOpened(true);
+    setText(selectionCtx.text);
+    setHistoryState(initialHistory(selectionCtx.text));
+  }
+  // The mirror follows what a render set (the opening above); operations keep it ahead.
+  useLayoutEffect(() => {
+    historyRef.current = history;
+  }, [history]);
 
   const commit = useCallback((next: History) => {
     historyRef.current = next;
