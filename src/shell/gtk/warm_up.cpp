@@ -31,7 +31,7 @@ constexpr const char* kWarmScript = R"(
   return true;)";
 
 // Called when the page has drawn and again at the time limit: the first call ends the warm-up.
-void finish(const WindowRef& ref) {
+void finish(const WindowRef& ref, bool) {
   NativeWindow* w = window_of(ref);
   if (w != nullptr && w->warming && w->warm_generation == ref.generation) end_warm_up(*w);
 }
