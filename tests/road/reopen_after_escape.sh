@@ -20,17 +20,13 @@ count() { grep -c "^$1 " "$work/events" || true; }
 
 start_service "$service" light
 
-# The watcher and the editor end when their standard input closes: with this script. The editor
-# reads its lines (text, selection) from descriptor 3.
-mkfifo "$work/watch.in" "$work/editor.in"
-exec 3<>"$work/editor.in" 4<>"$work/watch.in"
+# The watcher ends when its standard input closes: with this script.
+mkfifo "$work/watch.in"
+exec 4<>"$work/watch.in"
 "$watch" Lexorin <"$work/watch.in" >"$work/events" &
 pids+=($!)
 wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
-"$editor" "$work/editor.report" "" <"$work/editor.in" >/dev/null 2>&1 &
-pids+=($!)
-wait_for '[ -n "$(xdotool search --name "^Road Editor$" 2>/dev/null)" ]' || fail "no editor window"
-editor_window=$(xdotool search --name '^Road Editor$' | head -1)
+start_editor "$editor"
 
 "$lexorin" 2>"$work/err" &
 app=$!

@@ -26,12 +26,7 @@ start_service "$service" light
 # A light backdrop (a compositing manager paints its own grey instead).
 xsetroot -solid "#f0f0f0"
 
-mkfifo "$work/editor.in"
-exec 3<>"$work/editor.in"
-"$editor" "$work/editor.report" "" <"$work/editor.in" >/dev/null 2>&1 &
-pids+=($!)
-wait_for '[ -n "$(xdotool search --name "^Road Editor$" 2>/dev/null)" ]' || fail "no editor window"
-editor_window=$(xdotool search --name '^Road Editor$' | head -1)
+start_editor "$editor"
 
 "$lexorin" 2>"$work/err" &
 app=$!

@@ -23,9 +23,14 @@ import { useWarmUp } from "./warmUp";
 
 const closedContext: SelectionContext = { text: "", editable: false };
 // What a content that waits closed is handed: nothing it does reaches the panel.
-const ignore = () => undefined;
-const ignoreDismiss = async () => undefined;
-const unusedTextRef = { current: "" };
+const waiting: PanelBodyProps = {
+  selectionCtx: closedContext,
+  onDismiss: async () => undefined,
+  onKeepToggle: () => undefined,
+  isKeeping: false,
+  onOutcome: () => undefined,
+  currentTextRef: { current: "" },
+};
 
 async function windowIsVisible(): Promise<boolean> {
   try {
@@ -168,30 +173,17 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     });
   }, []);
 
-  if (!open)
-    return (
-      <Body
-        key={contentKey}
-        stage={warming ? "warming" : "ready"}
-        selectionCtx={closedContext}
-        onDismiss={ignoreDismiss}
-        onKeepToggle={ignore}
-        isKeeping={false}
-        onOutcome={ignore}
-        currentTextRef={unusedTextRef}
-      />
-    );
-  return (
-    <Body
-      key={contentKey}
-      stage="open"
-      animateEntry={animateEntry}
-      selectionCtx={selectionCtx}
-      onDismiss={onDismiss}
-      onKeepToggle={onKeepToggle}
-      isKeeping={keepWindow}
-      onOutcome={onOutcome}
-      currentTextRef={currentTextRef}
-    />
-  );
+  const props: PanelBodyProps = open
+    ? {
+        stage: "open",
+        animateEntry,
+        selectionCtx,
+        onDismiss,
+        onKeepToggle,
+        isKeeping: keepWindow,
+        onOutcome,
+        currentTextRef,
+      }
+    : { ...waiting, stage: warming ? "warming" : "ready" };
+  return <Body key={contentKey} {...props} />;
 }
