@@ -139,6 +139,18 @@ void reshape(const WindowRef* ref) {
   if (NativeWindow* w = window_of(*ref)) apply_shape(*w);
 }
 
+// Each drawing of the window starts from clear pixels: the page draws only where it is not
+// transparent, and under a compositor what lay there before (the last opening, as the window was
+// hidden) would show through the page's clear and half-faded parts.
+gboolean on_draw(GtkWidget*, cairo_t* cr, WindowRef*) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return FALSE;
+}
+
 void on_size_allocate(GtkWidget*, GdkRectangle*, WindowRef* ref) { reshape(ref); }
 void on_realize(GtkWidget*, WindowRef* ref) { reshape(ref); }
 void on_composited_changed(GdkScreen*, WindowRef* ref) { reshape(ref); }
@@ -150,6 +162,7 @@ void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& w
   GtkWidget* widget = GTK_WIDGET(w.window);
   const auto ref = [&] { return std::make_unique<WindowRef>(WindowRef{host, w.label, 0}); };
   handles::connect_signal(widget, "size-allocate", on_size_allocate, ref());
+  handles::connect_signal(widget, "draw", on_draw, ref());
   handles::connect_signal(widget, "realize", on_realize, ref(), G_CONNECT_AFTER);
   // The screen outlives the window: the handler finds the window by label and does nothing once it is gone.
   handles::connect_signal(gtk_widget_get_screen(widget), "composited-changed", on_composited_changed, ref());
