@@ -275,6 +275,31 @@ std::optional<Image> grab(Window w) {
   return img;
 }
 
+// What the screen shows where the panel is: with a compositing manager the window's own pixels are
+// not what anyone sees (the manager may hold them back or blend them in).
+std::optional<Image> grab_screen(Window w) {
+  XWindowAttributes attrs;
+  g_x_error = false;
+  if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
+  const Window root = DefaultRootWindow(g_display);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(g_display, w, root, 0, 0, &x, &y, &child);
+  XWindowAttributes screen;
+  XGetWindowAttributes(g_display, root, &screen);
+  if (x < 0 || y < 0 || x + attrs.width > screen.width || y + attrs.height > screen.height)
+    return std::nullopt;
+  XImage* xi = XGetImage(g_display, root, x, y, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (!xi) return std::nullopt;
+  Image img{attrs.width, attrs.height, {}};
+  img.pixels.resize(static_cast<std::size_t>(attrs.width) * attrs.height);
+  for (int yy = 0; yy < attrs.height; ++yy)
+    for (int xx = 0; xx < attrs.width; ++xx)
+      img.pixels[static_cast<std::size_t>(yy) * attrs.width + xx] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
+  XDestroyImage(xi);
+  return img;
+}
+
 long distance(std::uint32_t a, std::uint32_t b) {
   long d = 0;
   for (int s = 0; s < 24; s += 8)
@@ -282,19 +307,35 @@ long distance(std::uint32_t a, std::uint32_t b) {
   return d;
 }
 
-// A frame shows the new text when, over the pixels where the old and the new settled frames
-// differ, it is closer to the new one.
-bool shows_new(const Image& frame, const Image& old_settled, const Image& new_settled) {
+// Over the pixels where the old and the new settled frames differ: how far a frame is from each.
+struct Distances {
+  long to_old = 0, to_new = 0;
+};
+
+std::optional<Distances> distances(const Image& frame, const Image& old_settled, const Image& new_settled) {
   if (frame.pixels.size() != new_settled.pixels.size() ||
       old_settled.pixels.size() != new_settled.pixels.size())
-    return false;
-  long to_new = 0, to_old = 0;
+    return std::nullopt;
+  Distances d;
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
     if (old_settled.pixels[i] == new_settled.pixels[i]) continue;
-    to_new += distance(frame.pixels[i], new_settled.pixels[i]);
-    to_old += distance(frame.pixels[i], old_settled.pixels[i]);
+    d.to_new += distance(frame.pixels[i], new_settled.pixels[i]);
+    d.to_old += distance(frame.pixels[i], old_settled.pixels[i]);
   }
-  return to_new < to_old;
+  return d;
+}
+
+// A frame shows the new text when it is closer to the new settled frame than to the old.
+bool shows_new(const Image& frame, const Image& old_settled, const Image& new_settled) {
+  const auto d = distances(frame, old_settled, new_settled);
+  return d && d->to_new < d->to_old;
+}
+
+// A frame shows the old text when it is far closer to the old settled frame than to the new one (a
+// blank or half-drawn frame is close to neither).
+bool shows_old(const Image& frame, const Image& old_settled, const Image& new_settled) {
+  const auto d = distances(frame, old_settled, new_settled);
+  return d && d->to_old * 4 < d->to_new;
 }
 
 // Writes `img` as a binary PPM, to look at what an opening showed.
@@ -314,6 +355,7 @@ struct Opening {
   double released = 0;   // ms from the key press to its release
   double mapped = -1;    // ms from the key press
   double new_text = -1;  // ms to the first frame closer to the new text than to the old
+  bool stale = false;    // a frame before that one showed the old text
   Image last;
 };
 
@@ -323,15 +365,20 @@ struct Frame {
 };
 
 // `hold`: how long the shortcut's keys stay down.
+// `on_screen`: frames are read from the screen where the panel is, on every change of the screen.
 std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch,
-                                  std::chrono::milliseconds hold = 12ms) {
+                                  std::chrono::milliseconds hold = 12ms, bool on_screen = false) {
   XSelectInput(g_display, panel, StructureNotifyMask);
-  const Damage damage = XDamageCreate(g_display, panel, XDamageReportNonEmpty);
+  const Damage damage =
+      XDamageCreate(g_display, on_screen ? DefaultRootWindow(g_display) : panel, XDamageReportNonEmpty);
+  const auto take = [&] { return on_screen ? grab_screen(panel) : grab(panel); };
   XSync(g_display, False);
   while (XPending(g_display)) {
     XEvent e;
     XNextEvent(g_display, &e);
   }
+  // A change reported before the drain above would otherwise hold back every later report.
+  XDamageSubtract(g_display, damage, None, None);
   Opening o;
   std::vector<Frame> frames;
   const auto start = Clock::now();
@@ -354,13 +401,13 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
       XDamageSubtract(g_display, damage, None, None);
       const double at = ms_since(start);
       if (o.mapped >= 0)
-        if (auto img = grab(panel)) frames.push_back({at, std::move(*img)});
+        if (auto img = take()) frames.push_back({at, std::move(*img)});
     }
   }
   XDamageDestroy(g_display, damage);
   XSelectInput(g_display, panel, NoEventMask);
   if (o.mapped < 0 || frames.empty()) return std::nullopt;
-  if (auto img = grab(panel)) frames.push_back({ms_since(start), std::move(*img)});
+  if (auto img = take()) frames.push_back({ms_since(start), std::move(*img)});
   o.last = frames.back().image;
   // Without an earlier frame to tell old from new (the first opening): the first frame that differs
   // from the last in at most a quarter of the most pixels any frame differs in, or in no more than a
@@ -384,22 +431,25 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
       break;
     }
   if (previous)
-    for (const auto& f : frames)
+    for (const auto& f : frames) {
       if (shows_new(f.image, *previous, o.last)) {
         o.new_text = f.at;
         break;
       }
+      o.stale = o.stale || shows_old(f.image, *previous, o.last);
+    }
   return o;
 }
 
-bool close_panel(Window panel) {
+// `limit_ms`: how long the panel may take to go; a page busy with a large text answers late.
+bool close_panel(Window panel, double limit_ms = 3000) {
   XSelectInput(g_display, panel, StructureNotifyMask);
   XSync(g_display, False);
   key(XK_Escape, true);
   std::this_thread::sleep_for(12ms);
   key(XK_Escape, false);
   const auto start = Clock::now();
-  while (ms_since(start) < 3000) {
+  while (ms_since(start) < limit_ms) {
     XEvent e;
     while (XPending(g_display)) {
       XNextEvent(g_display, &e);
@@ -423,7 +473,13 @@ struct Figures {
   long threads = 0;
   Opening first;
   std::vector<double> mapped, new_text;
-  std::vector<double> held_mapped;  // shortcut held 150 ms: release -> panel mapped
+  std::vector<double> held_mapped;          // shortcut held 150 ms: release -> panel mapped
+  std::vector<double> composited_new_text;  // with a compositing manager, read from the screen
+  int composited_stale = 0;
+  struct Large {
+    std::vector<double> new_text;
+    int stale = 0;
+  } large[2];  // 100 KB and 1 MB selections
   double ticks_per_min = 0, wakeups_per_s = 0;
   int failed = 0;
 };
@@ -439,10 +495,26 @@ struct Subject {
   bool minimal = false;
 };
 
+constexpr std::size_t kLargeBytes[] = {100 * 1024, 1024 * 1024};
+
+// A selection of about `bytes` bytes, words without line breaks; the two kinds differ everywhere.
+std::string large_text(std::size_t bytes, int kind) {
+  static const char* const kWords[2][6] = {{"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"},
+                                           {"one", "two", "three", "four", "five", "six"}};
+  std::string text;
+  text.reserve(bytes + 16);
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += kWords[kind][i % 6];
+    text += ' ';
+  }
+  return text;
+}
+
 void hold_text(Child& editor, Child& app, bool minimal, const std::string& text) {
   tell(editor, "0 " + std::to_string(text.size()) + " 1 " + text);
   if (minimal) tell(app, "text " + text);
-  std::this_thread::sleep_for(150ms);
+  // The editor lays a large text out before it can hand it over.
+  std::this_thread::sleep_for(150ms + std::chrono::milliseconds(text.size() / 1000));
   (void)!std::system("xdotool search --name '^Road Editor$' windowactivate --sync >/dev/null 2>&1");
   std::this_thread::sleep_for(250ms);
 }
@@ -522,6 +594,40 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     hold_text(editor, app, s.minimal, kTexts[i % 2]);
     if (auto o = open_panel(*panel, nullptr, 700ms, 150ms)) f.held_mapped.push_back(o->mapped - o->released);
     if (!close_panel(*panel)) std::fprintf(stderr, "%s: held opening %d did not close\n", s.name.c_str(), i);
+  }
+  // With a compositing manager: what the screen shows.
+  if (fs::exists("/usr/bin/xcompmgr")) {
+    Child compositor = spawn({"/usr/bin/xcompmgr"}, dir, "xcompmgr");
+    std::this_thread::sleep_for(1500ms);
+    std::optional<Image> before;
+    for (int i = 0; i <= std::min(presses, 12); ++i) {
+      hold_text(editor, app, s.minimal, kTexts[i % 2]);
+      auto o = open_panel(*panel, before ? &*before : nullptr, 700ms, 12ms, true);
+      if (o && before) {
+        f.composited_new_text.push_back(o->new_text);
+        f.composited_stale += o->stale ? 1 : 0;
+      }
+      before = o ? std::optional<Image>(o->last) : std::nullopt;
+      if (!close_panel(*panel))
+        std::fprintf(stderr, "%s: composited opening %d did not close\n", s.name.c_str(), i);
+    }
+    stop(compositor);
+    std::this_thread::sleep_for(1s);
+  }
+  // Large selections, two kinds in turn so that each opening's text differs from the last.
+  for (int size = 0; size < 2; ++size) {
+    std::optional<Image> before;
+    for (int i = 0; i <= 4; ++i) {
+      hold_text(editor, app, s.minimal, large_text(kLargeBytes[size], i % 2));
+      auto o = open_panel(*panel, before ? &*before : nullptr, 2500ms);
+      if (o && before) {
+        f.large[size].new_text.push_back(o->new_text);
+        f.large[size].stale += o->stale ? 1 : 0;
+      }
+      before = o ? std::optional<Image>(o->last) : std::nullopt;
+      if (!close_panel(*panel, 15000))
+        std::fprintf(stderr, "%s: large opening %d/%d did not close\n", s.name.c_str(), size, i);
+    }
   }
   std::this_thread::sleep_for(2s);
   const Activity before = activity(app.pid);
@@ -612,6 +718,19 @@ int main(int argc, char** argv) {
   row("shortcut held 150 ms: key up -> mapped, p50 / p90",
       pair(percentile(l.held_mapped, .5), percentile(l.held_mapped, .9)),
       pair(percentile(m.held_mapped, .5), percentile(m.held_mapped, .9)));
+  row("with xcompmgr: key -> first frame with the new text, p50 / p90",
+      pair(percentile(l.composited_new_text, .5), percentile(l.composited_new_text, .9)),
+      pair(percentile(m.composited_new_text, .5), percentile(m.composited_new_text, .9)));
+  row("with xcompmgr: openings that showed the old text", fmt(l.composited_stale), fmt(m.composited_stale));
+  for (int size = 0; size < 2; ++size) {
+    const std::string what =
+        std::string(size == 0 ? "100 KB" : "1 MB") + " selection: key -> text p50 / max, stale";
+    const auto figure = [&](const Figures& f) {
+      const auto& v = f.large[size].new_text;
+      return pair(percentile(v, .5), percentile(v, 1.0)) + ", " + fmt(f.large[size].stale);
+    };
+    row(what.c_str(), figure(l), figure(m));
+  }
   row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
       pair(m.first.mapped, m.first.new_text));
   row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));
