@@ -13,7 +13,7 @@ set(LEXORIN_LAYERS
     "runtime        | lexorin_runtime        | | asio json"
     "http           | lexorin_http           | handles runtime | asio json curl"
     "shell          | lexorin_shell          | text handles runtime http | asio json keysyms brotli sodium archive"
-    "shell/gtk      | lexorin_shell_gtk      | text handles runtime http shell | asio json gtk webkit appindicator glib x11 keysyms"
+    "shell/gtk      | lexorin_shell_gtk      | text handles runtime http shell | asio json gtk webkit appindicator glib gio x11 keysyms"
     "settings       | lexorin_settings       | runtime shell shell/gtk | json"
     "platform       | lexorin_platform       | | json"
     "platform/linux | lexorin_platform_linux | handles runtime platform shell shell/gtk dravik | glib gio x11 keysyms atspi"

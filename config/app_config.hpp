@@ -23,9 +23,11 @@ struct PanelWindow {
   static constexpr bool kAlwaysOnTop = true;
   static constexpr bool kSkipTaskbar = true;
   static constexpr bool kShadow = false;
-  // Where the page draws its card: 20 px in from every edge, corners rounded by 14 px.
+  // Where the page draws its card: 20 px in from every edge, corners rounded by 14 px, with a 16 px
+  // resize handle centred on each corner.
   static constexpr double kCardInset = 20;
   static constexpr double kCardRadius = 14;
+  static constexpr double kCardHandle = 16;
 };
 
 }  // namespace lexorin::config

@@ -14,6 +14,13 @@ function assetFileName(names: readonly string[]): string {
 // executable: no code splitting, no preload helper, no inlined assets.
 export default defineConfig({
   plugins: [react(), tailwindcss(), subsetFontsPlugin()],
+  // The development server (`./x dev`): a development build of Lexorin loads its pages from exactly
+  // this origin, so it never moves to another port.
+  server: {
+    host: "127.0.0.1",
+    port: 5173,
+    strictPort: true,
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

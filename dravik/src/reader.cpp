@@ -44,7 +44,27 @@ Result Reader::get_selected_text_by_ax() {
   return std::move(*text);
 }
 
+namespace {
+
+// A copied text as the copy method gives it: trimmed, and valid UTF-8 or an error.
+Result copied_text(const std::string& copied) {
+  if (auto bad = first_invalid_utf8(copied))
+    return std::unexpected(Error{"invalid utf-8 sequence from index " + std::to_string(*bad)});
+  return trim_white_space(copied);
+}
+
+}  // namespace
+
 Result Reader::get_selected_text_by_clipboard() {
+  switch (host_->copy_source()) {
+    case Host::CopySource::kNothingSelected:
+      // Nothing is pressed and nothing is waited for: the empty answer comes at once.
+      return std::string();
+    case Host::CopySource::kOwnSelection:
+      return copied_text(host_->read_own_selection().value_or(std::string()));
+    case Host::CopySource::kKeystroke:
+      break;
+  }
   // While the shortcut's keys are held, the copy keystroke would reach the application modified.
   host_->wait_for_keys_released(kKeyReleaseWait);
   auto saved = host_->save_clipboard();
@@ -56,9 +76,7 @@ Result Reader::get_selected_text_by_clipboard() {
   auto copied = host_->read_clipboard_text();
   host_->restore_clipboard(std::move(saved));
   if (!copied) return std::string();
-  if (auto bad = first_invalid_utf8(*copied))
-    return std::unexpected(Error{"invalid utf-8 sequence from index " + std::to_string(*bad)});
-  return trim_white_space(*copied);
+  return copied_text(*copied);
 }
 
 namespace {

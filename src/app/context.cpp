@@ -37,7 +37,7 @@ shell::WindowDefinition panel_window() {
   w.always_on_top = P::kAlwaysOnTop;
   w.skip_taskbar = P::kSkipTaskbar;
   w.shadow = P::kShadow;
-  w.card = shell::CardShape{P::kCardInset, P::kCardRadius};
+  w.card = shell::CardShape{P::kCardInset, P::kCardRadius, P::kCardHandle};
   // The panel is hidden and shown for the whole run, never destroyed.
   w.hide_on_close = true;
   return w;

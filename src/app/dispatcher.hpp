@@ -17,6 +17,11 @@ using commands::Json;
 // Every command the front end may call; both windows may call all of them.
 std::span<const Command> command_table();
 
+// Arguments that a command of the table accepts, as the JSON text of the
+// arguments object: what the test that calls every command sends. Empty for
+// a name that is not in the table.
+std::string_view command_sample_args(std::string_view name);
+
 // Exact, case-sensitive lookup, bucketed by name length. Names outside
 // 5..32 bytes are never compared.
 class CommandIndex {

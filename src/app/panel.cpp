@@ -72,9 +72,11 @@ void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionCo
   if (auto visible = window->is_visible(); visible && *visible) return;
 
   // The panel is still hidden, so the frontmost application is the one the user works in.
-  if (auto source = platform::make_bridge()->get_active_app_bundle_id()) {
-    app.state<commands::PreviousAppBundleId>().set(*source);
-    if (context) context->source_app = *source;
+  if (auto source = platform::make_bridge()->get_active_app()) {
+    auto& previous = app.state<commands::PreviousAppBundleId>();
+    previous.set(source->bundle_id);
+    previous.window.set(source->window);
+    if (context) context->source_app = std::move(source->bundle_id);
   }
 
   place(*window);

@@ -7,11 +7,25 @@
 #include "auth/auth_state.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/platform_bridge.hpp"
+#include "shell/gtk/desktop_session.hpp"
 #include "shell/gtk/global_shortcut.hpp"
+#include "shell/gtk/plugins.hpp"
 
 namespace lexorin::app {
 
 namespace {
+
+// Once per start, to the log and to the desktop, so that a user who sees nothing happen learns why.
+void tell_user(const Notice& notice) {
+  std::fprintf(stderr, "%s\n", notice.log_line.c_str());
+  shell::send_desktop_notification(notice.notification);
+}
+
+std::string settings_file(const shell::AppHandle& app) {
+  auto* stores = app.plugin<shell::StorePlugin>();
+  if (stores == nullptr) return settings::kSettingsFile;
+  return (stores->stores().directory() / settings::kSettingsFile).string();
+}
 
 // An accessory has no taskbar entry and no menu bar; here the panel's
 // definition already carries the skip-taskbar hint, so the setter only succeeds.
@@ -19,24 +33,28 @@ std::expected<void, std::string> set_activation_policy_accessory(const shell::Ap
 
 }  // namespace
 
-std::optional<std::string> register_startup_shortcut(const settings::AppSettings& loaded,
-                                                     commands::CurrentShortcut& current,
-                                                     const RegisterShortcut& register_shortcut,
-                                                     const SaveSettings& save) {
-  if (register_shortcut(loaded.global_shortcut)) {
+StartupShortcut register_startup_shortcut(const settings::AppSettings& loaded,
+                                          commands::CurrentShortcut& current,
+                                          const RegisterShortcut& register_shortcut,
+                                          const SaveSettings& save) {
+  StartupShortcut outcome{.saved = loaded.global_shortcut};
+  auto registered = register_shortcut(loaded.global_shortcut);
+  if (registered) {
     current.set(loaded.global_shortcut);
-    return std::nullopt;
+    return outcome;
   }
-  // The saved accelerator's error is dropped without a message.
+  outcome.saved_error = registered.error();
   auto fallback = register_shortcut(commands::kDefaultShortcut);
-  if (!fallback)
-    return "Warning: could not register " + std::string(commands::kDefaultShortcut) + ": " + fallback.error();
+  if (!fallback) {
+    outcome.default_error = fallback.error();
+    return outcome;
+  }
   current.set(commands::kDefaultShortcut);
   // Saved, so that the next start registers the default directly.
   settings::AppSettings updated = loaded;
   updated.global_shortcut = commands::kDefaultShortcut;
   save(updated);
-  return std::nullopt;
+  return outcome;
 }
 
 std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
@@ -59,13 +77,19 @@ std::expected<void, std::string> setup_app(const shell::AppHandle& app) {
     return shortcuts->register_shortcut(accelerator);
   };
   const SaveSettings save = [&app](const settings::AppSettings& s) { (void)settings::save_settings(app, s); };
-  if (auto warning =
-          register_startup_shortcut(loaded, app.state<commands::CurrentShortcut>(), register_shortcut, save))
-    std::fprintf(stderr, "%s\n", warning->c_str());
+  const StartupShortcut shortcut =
+      register_startup_shortcut(loaded, app.state<commands::CurrentShortcut>(), register_shortcut, save);
+  if (auto refused = refused_shortcut_notice(shortcut)) tell_user(*refused);
+  // A key grab on X hears no Wayland application.
+  if (shell::wayland_session() && shortcut.in_force()) tell_user(wayland_notice(*shortcut.in_force()));
 
   auto open_item = setup_tray(app);
   if (!open_item) return std::unexpected(open_item.error());
   app.manage(std::make_shared<commands::OpenMenuItem>(commands::OpenMenuItem{*open_item}));
+  // Without a tray host there is no icon and no menu, and nothing at all shows that Lexorin runs.
+  shell::when_no_tray_host_after(kTrayHostGrace, [in_force = shortcut.in_force(), file = settings_file(app)] {
+    tell_user(no_tray_host_notice(in_force, file));
+  });
 
   // The sign-in restore runs on its own; the setup step does not wait for it.
   app.runtime().spawn(auth::startup_silent_refresh(app));

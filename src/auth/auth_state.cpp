@@ -16,7 +16,7 @@ struct AuthState::SharedRefresh {
   std::string refresh_token;
   runtime::WatchSender<bool> done{false};
   std::mutex mutex;
-  std::optional<std::expected<void, std::string>> outcome;
+  std::optional<RefreshOutcome> outcome;
 };
 
 AuthState::AuthState() : AuthState(compiled_endpoints()) {}
@@ -127,6 +127,12 @@ std::optional<std::string> AuthState::load_refresh_token_from_keyring() {
   return std::move(**result);
 }
 
+void forget_refused_refresh_token(AuthState& state, const RefreshFailure& failure) {
+  if (!failure.token_refused) return;
+  state.clear_refresh_token();
+  delete_from_keyring();
+}
+
 void delete_from_keyring() {
   try {
     std::thread deleter([] {
@@ -190,15 +196,15 @@ runtime::Task<void> clear_login_cancel(AuthState& state, const LoginIdentityToke
 
 // --- silent refresh -------------------------------------------------------
 
-runtime::Task<std::expected<void, std::string>> AuthState::silent_refresh(shell::AppHandle app) {
+runtime::Task<RefreshOutcome> AuthState::silent_refresh(shell::AppHandle app) {
   Provider bound = provider(app.runtime());
   Emitter emit = app_emitter(app);
   co_return co_await silent_refresh(std::move(bound), std::move(emit));
 }
 
-runtime::Task<std::expected<void, std::string>> AuthState::silent_refresh(Provider provider, Emitter emit) {
+runtime::Task<RefreshOutcome> AuthState::silent_refresh(Provider provider, Emitter emit) {
   auto refresh_token = get_refresh_token();
-  if (!refresh_token) co_return std::unexpected("No refresh token available");
+  if (!refresh_token) co_return std::unexpected(RefreshFailure{"No refresh token available"});
 
   // Join a refresh of the same token that is already under way, so that the
   // provider never sees one refresh token twice from us.
@@ -220,14 +226,14 @@ runtime::Task<std::expected<void, std::string>> AuthState::silent_refresh(Provid
     co_await done.wait_for([](bool v) { return v; });
     std::lock_guard lock(shared->mutex);
     if (shared->outcome) co_return *shared->outcome;
-    co_return std::unexpected("Token refresh failed: the shared refresh did not finish");
+    co_return std::unexpected(RefreshFailure{"Token refresh failed: the shared refresh did not finish"});
   }
 
   // Publishes the outcome on every path, an exception included.
   struct Publish {
     AuthState* self;
     std::shared_ptr<SharedRefresh> shared;
-    std::optional<std::expected<void, std::string>> outcome;
+    std::optional<RefreshOutcome> outcome;
     ~Publish() {
       {
         std::lock_guard lock(self->refresh_in_flight_mutex_);
@@ -246,17 +252,17 @@ runtime::Task<std::expected<void, std::string>> AuthState::silent_refresh(Provid
   co_return outcome;
 }
 
-runtime::Task<std::expected<void, std::string>> AuthState::refresh_and_apply(Provider provider, Emitter emit,
-                                                                             std::string refresh_token) {
+runtime::Task<RefreshOutcome> AuthState::refresh_and_apply(Provider provider, Emitter emit,
+                                                           std::string refresh_token) {
   auto pair = co_await refresh_access_token(std::move(provider), std::move(refresh_token));
   if (!pair) co_return std::unexpected(pair.error());
   auto entry = refresh_token_entry();
-  if (!entry) co_return std::unexpected("keyring error: " + entry.error().message);
+  if (!entry) co_return std::unexpected(RefreshFailure{"keyring error: " + entry.error().message});
   apply_token_pair(*this, *pair, *entry);
   if (auto sent = emit("auth-token-refreshed"); !sent)
-    co_return std::unexpected("Failed to emit auth-token-refreshed: " + sent.error());
+    co_return std::unexpected(RefreshFailure{"Failed to emit auth-token-refreshed: " + sent.error()});
   (void)emit("auth-changed");
-  co_return std::expected<void, std::string>{};
+  co_return RefreshOutcome{};
 }
 
 // --- restore at start-up --------------------------------------------------
@@ -289,9 +295,10 @@ runtime::Task<void> startup_silent_refresh(AuthState& state, Provider provider, 
     co_return;
   }
   // The error may carry the identity provider's body: one bounded line, no control characters.
-  std::fprintf(stderr, "[startup] silent refresh failed: %s\n", log_line_text(refreshed.error()).c_str());
-  state.clear_refresh_token();
-  delete_from_keyring();
+  std::fprintf(stderr, "[startup] silent refresh failed: %s\n",
+               log_line_text(refreshed.error().text).c_str());
+  // Without network this run starts signed out, and the token is tried again later.
+  forget_refused_refresh_token(state, refreshed.error());
 }
 
 }  // namespace lexorin::auth

@@ -44,6 +44,16 @@ struct LoginIdentity {
 using LoginIdentityToken = std::shared_ptr<LoginIdentity>;
 
 using LoginResult = std::expected<TokenPair, std::string>;
+
+// Why a refresh failed.
+struct RefreshFailure {
+  std::string text;  // the error text of the refresh
+  // The provider refused the refresh token itself: it will never work again. Otherwise
+  // (no network, a time-out, the provider's own trouble) it may work on the next try.
+  bool token_refused = false;
+  bool operator==(const RefreshFailure&) const = default;
+};
+using RefreshOutcome = std::expected<void, RefreshFailure>;
 using LoginTask = runtime::TaskHandle<LoginResult>;
 
 // Sends an event with a null payload to every window; an error text when it could not.
@@ -86,8 +96,8 @@ class AuthState {
   // Exchanges the stored refresh token, applies the result and emits
   // "auth-token-refreshed" then "auth-changed". Callers that meet the same
   // refresh token while a refresh of it is under way share that refresh.
-  runtime::Task<std::expected<void, std::string>> silent_refresh(shell::AppHandle app);
-  runtime::Task<std::expected<void, std::string>> silent_refresh(Provider provider, Emitter emit);
+  runtime::Task<RefreshOutcome> silent_refresh(shell::AppHandle app);
+  runtime::Task<RefreshOutcome> silent_refresh(Provider provider, Emitter emit);
 
   const Endpoints& endpoints() const { return endpoints_; }
   Provider provider(runtime::Runtime& runtime) const;
@@ -108,8 +118,7 @@ class AuthState {
 
  private:
   struct SharedRefresh;
-  runtime::Task<std::expected<void, std::string>> refresh_and_apply(Provider provider, Emitter emit,
-                                                                    std::string refresh_token);
+  runtime::Task<RefreshOutcome> refresh_and_apply(Provider provider, Emitter emit, std::string refresh_token);
 
   Endpoints endpoints_;
   mutable std::shared_mutex access_mutex_;
@@ -130,6 +139,10 @@ void apply_token_pair(AuthState& state, const TokenPair& pair, const KeyringEntr
 void apply_logout(AuthState& state, const KeyringEntry& entry);
 // Deletes the item on a fresh thread and joins it; every outcome is dropped.
 void delete_from_keyring();
+// After a failed silent refresh: a refused refresh token is forgotten, in memory and
+// in the keychain; after any other failure it is kept for the next refresh, so that
+// a start or a call without network does not sign the user out for good.
+void forget_refused_refresh_token(AuthState& state, const RefreshFailure& failure);
 // Reads the item: the token, or the store's short name of the failure.
 std::expected<std::string, std::string> load_from_keyring();
 

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "handles/glib.hpp"
@@ -42,6 +44,8 @@ class Deadline {
     cv_.notify_all();
     watchdog_.join();
   }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
   GCancellable* get() const { return cancellable_.get(); }
 
  private:
@@ -72,6 +76,88 @@ KeyringError from_gerror(GError* raw) {
 
 KeyringError no_entry() { return {"NoEntry", "no refresh token item in the keychain"}; }
 KeyringError locked() { return {"Locked", "the keychain is locked"}; }
+
+// The prompt's answer, as its "Completed" signal delivers it.
+struct PromptWait {
+  bool completed = false;
+  bool dismissed = true;
+  bool timed_out = false;
+};
+
+void on_prompt_completed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                         GVariant* parameters, gpointer data) {
+  auto* wait = static_cast<PromptWait*>(data);
+  gboolean dismissed = TRUE;
+  GVariant* result = nullptr;
+  g_variant_get(parameters, "(bv)", &dismissed, &result);
+  if (result != nullptr) g_variant_unref(result);
+  wait->completed = true;
+  wait->dismissed = dismissed;
+}
+
+gboolean on_prompt_time_out(gpointer data) {
+  static_cast<PromptWait*>(data)->timed_out = true;
+  return G_SOURCE_REMOVE;
+}
+
+constexpr int kCallLimitMs = static_cast<int>(std::chrono::milliseconds(kKeyringBound).count());
+
+// Asks the Secret Service to unlock `object` (an item or a collection). The service
+// answers with a prompt, its own password dialog, which is shown and waited for at
+// most `bound`. Dismissed, refused or not answered in time, the keychain counts as
+// locked. (libsecret's own unlock does not return when cancelled while its prompt is
+// open, hence the calls by hand.)
+std::expected<void, KeyringError> unlock(SecretService* service, gpointer object,
+                                         std::chrono::milliseconds bound) {
+  GDBusConnection* bus = g_dbus_proxy_get_connection(G_DBUS_PROXY(service));
+  const gchar* name = g_dbus_proxy_get_name(G_DBUS_PROXY(service));
+  const gchar* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(object));
+  GError* error = nullptr;
+  const gchar* paths[] = {path, nullptr};
+  handles::GVariantPtr reply(
+      g_dbus_connection_call_sync(bus, name, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+                                  "Unlock", g_variant_new("(^ao)", paths), G_VARIANT_TYPE("(aoo)"),
+                                  G_DBUS_CALL_FLAGS_NONE, kCallLimitMs, nullptr, &error));
+  if (!reply) return std::unexpected(from_gerror(error));
+  handles::GVariantPtr unlocked(g_variant_get_child_value(reply.get(), 0));
+  if (g_variant_n_children(unlocked.get()) > 0) return {};
+  const gchar* prompt = nullptr;
+  g_variant_get_child(reply.get(), 1, "&o", &prompt);
+  if (prompt == nullptr || std::string_view(prompt) == "/") return std::unexpected(locked());
+
+  // The prompt's signal and the bound are seen on a context of this call's own.
+  handles::Owned<GMainContext, g_main_context_unref> context(g_main_context_new());
+  g_main_context_push_thread_default(context.get());
+  auto* wait = new PromptWait;
+  const guint subscription = g_dbus_connection_signal_subscribe(
+      bus, nullptr, "org.freedesktop.Secret.Prompt", "Completed", prompt, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      &on_prompt_completed, wait, [](gpointer data) { delete static_cast<PromptWait*>(data); });
+  handles::GVariantPtr shown(g_dbus_connection_call_sync(
+      bus, name, prompt, "org.freedesktop.Secret.Prompt", "Prompt", g_variant_new("(s)", ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kCallLimitMs, nullptr, &error));
+  bool answered = false;
+  if (shown) {
+    GSource* timer = g_timeout_source_new(static_cast<guint>(bound.count()));
+    g_source_set_callback(timer, &on_prompt_time_out, wait, nullptr);
+    g_source_attach(timer, context.get());
+    while (!wait->completed && !wait->timed_out) g_main_context_iteration(context.get(), TRUE);
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    // Not answered in time: the call gives up, and the dialog is left to the user. Dismissing
+    // a prompt that is still open makes gnome-keyring 42 abort, which would take every
+    // other keyring client down with it.
+    answered = wait->completed && !wait->dismissed;
+  } else {
+    g_error_free(error);
+  }
+  g_dbus_connection_signal_unsubscribe(bus, subscription);
+  // Lets the subscription's clean-up run, which frees `wait`.
+  while (g_main_context_iteration(context.get(), FALSE)) {
+  }
+  g_main_context_pop_thread_default(context.get());
+  if (!answered) return std::unexpected(locked());
+  return {};
+}
 
 std::expected<GObjectPtr<SecretService>, KeyringError> connect(GCancellable* cancellable) {
   GError* error = nullptr;
@@ -121,19 +207,24 @@ std::expected<KeyringEntry, KeyringError> refresh_token_entry() {
 }
 
 std::expected<std::string, KeyringError> KeyringEntry::get_password() const {
-  Deadline deadline;
-  auto service = connect(deadline.get());
+  // The steps after an unlock prompt get a bound of their own.
+  std::optional<Deadline> deadline(std::in_place);
+  auto service = connect(deadline->get());
   if (!service) return std::unexpected(service.error());
   auto attributes = attributes_for(service_, account_);
-  auto items = search(service->get(), attributes.get(), SECRET_SEARCH_LOAD_SECRETS, deadline.get());
+  auto items = search(service->get(), attributes.get(), SECRET_SEARCH_LOAD_SECRETS, deadline->get());
   if (!items) return std::unexpected(items.error());
   if (!*items) return std::unexpected(no_entry());
   auto* item = static_cast<SecretItem*>((*items)->data);
-  if (secret_item_get_locked(item)) return std::unexpected(locked());
+  if (secret_item_get_locked(item)) {
+    if (auto unlocked = unlock(service->get(), item, unlock_bound_); !unlocked)
+      return std::unexpected(unlocked.error());
+    deadline.emplace();
+  }
   ValuePtr value(secret_item_get_secret(item));
   if (!value) {
     GError* error = nullptr;
-    if (!secret_item_load_secret_sync(item, deadline.get(), &error))
+    if (!secret_item_load_secret_sync(item, deadline->get(), &error))
       return std::unexpected(from_gerror(error));
     value.reset(secret_item_get_secret(item));
     if (!value) return std::unexpected(locked());
@@ -146,25 +237,30 @@ std::expected<std::string, KeyringError> KeyringEntry::get_password() const {
 }
 
 std::expected<void, KeyringError> KeyringEntry::set_password(const std::string& secret) const {
-  Deadline deadline;
-  auto service = connect(deadline.get());
+  // The steps after an unlock prompt get a bound of their own.
+  std::optional<Deadline> deadline(std::in_place);
+  auto service = connect(deadline->get());
   if (!service) return std::unexpected(service.error());
   GError* error = nullptr;
-  // Only an existing, unlocked default collection is used: creating or
-  // unlocking one would put a dialog in front of the user.
+  // Only an existing default collection is used: creating one would ask the
+  // user for a new password, where unlocking asks only for the known one.
   GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-      service->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline.get(), &error));
+      service->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, deadline->get(), &error));
   if (error != nullptr) return std::unexpected(from_gerror(error));
   if (!collection)
     return std::unexpected(KeyringError{"NoStorageAccess", "the keychain has no default collection"});
-  if (secret_collection_get_locked(collection.get())) return std::unexpected(locked());
+  if (secret_collection_get_locked(collection.get())) {
+    if (auto unlocked = unlock(service->get(), collection.get(), unlock_bound_); !unlocked)
+      return std::unexpected(unlocked.error());
+    deadline.emplace();
+  }
 
   auto attributes = attributes_for(service_, account_);
   ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   const std::string label = "Lexorin " + account_;
   GObjectPtr<SecretItem> item(secret_item_create_sync(collection.get(), schema(), attributes.get(),
                                                       label.c_str(), value.get(), SECRET_ITEM_CREATE_REPLACE,
-                                                      deadline.get(), &error));
+                                                      deadline->get(), &error));
   if (!item) return std::unexpected(from_gerror(error));
   return {};
 }

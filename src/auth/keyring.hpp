@@ -1,8 +1,11 @@
 // The refresh token's keychain item in the Secret Service (service "lexorin",
-// account "refresh_token"). Every call is bounded in time and never asks the
-// user to unlock anything: a locked or missing keychain is an error.
+// account "refresh_token"). Every call is bounded in time. Storing and reading
+// ask the Secret Service to unlock a locked keychain, which shows its own
+// password prompt; a prompt that is dismissed or not answered within the unlock
+// bound leaves the keychain locked, which is an error.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <string>
 
@@ -14,9 +17,15 @@ struct KeyringError {
 };
 
 // Names the one item by service and account. Made fresh for each use.
+// How long the user has to answer the keychain's unlock prompt.
+inline constexpr std::chrono::milliseconds kUnlockBound{60'000};
+
 class KeyringEntry {
  public:
   static std::expected<KeyringEntry, KeyringError> make(std::string service, std::string account);
+
+  // Replaces kUnlockBound for this entry.
+  void set_unlock_bound(std::chrono::milliseconds bound) { unlock_bound_ = bound; }
 
   std::expected<std::string, KeyringError> get_password() const;
   // Creates the item or replaces its data.
@@ -30,6 +39,7 @@ class KeyringEntry {
   KeyringEntry(std::string service, std::string account);
   std::string service_;
   std::string account_;
+  std::chrono::milliseconds unlock_bound_ = kUnlockBound;
 };
 
 inline constexpr const char* kKeyringService = "lexorin";

@@ -22,10 +22,7 @@ inline constexpr std::uint16_t kCallbackPort = 12649;
 inline constexpr const char* kScope = "openid profile email offline_access";
 inline constexpr std::chrono::seconds kCallbackWait{120};
 inline constexpr std::size_t kRequestBuffer = 4096;  // bound of one request head
-// The path the web site's forward page sends the browser back to; any other is answered 404.
-inline constexpr std::string_view kCallbackPath = "/";
-// Bounds of our own: one connection's request head, and a token endpoint that does not answer.
-inline constexpr std::chrono::seconds kCallbackReadLimit{10};
+// A bound of our own: a token endpoint that does not answer.
 inline constexpr std::chrono::seconds kExchangeLimit{30};
 
 // Asks for the URL to be opened in a browser; an error text when it could not.
@@ -71,6 +68,8 @@ struct Exchange {
 };
 Exchange judge_exchange(const std::expected<HttpResponse, std::string>& response);
 
+// Writes `data` completely and shuts down the sending direction; errors ignored.
+runtime::Task<void> write_and_shut(asio::ip::tcp::socket& connection, std::string data);
 // Writes the error page completely and shuts down the sending direction; errors ignored.
 runtime::Task<void> send_error_page(asio::ip::tcp::socket& connection, std::string_view message);
 

@@ -40,6 +40,10 @@ std::expected<TokenPair, std::string> refresh_response_to_pair(long status, cons
   return std::unexpected("No access_token in refresh response");
 }
 
+bool refresh_token_refused(long status) {
+  return status >= 400 && status <= 499 && status != 408 && status != 429;
+}
+
 std::string log_line_text(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
@@ -89,8 +93,8 @@ std::string log_line_text(std::string_view text) {
   return out;
 }
 
-runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provider provider,
-                                                                          std::string refresh_token) {
+runtime::Task<std::expected<TokenPair, RefreshFailure>> refresh_access_token(Provider provider,
+                                                                             std::string refresh_token) {
   const DeviceInfo device = device_info();
   HttpRequest request{
       .method = "POST",
@@ -99,8 +103,12 @@ runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provid
       .body = refresh_request_body(provider.endpoints, device, refresh_token),
   };
   auto response = co_await http_send(provider.blocking, std::move(request));
-  if (!response) co_return std::unexpected("Token refresh failed: " + response.error());
-  co_return refresh_response_to_pair(response->status, response->body, response->body_error);
+  if (!response) co_return std::unexpected(RefreshFailure{"Token refresh failed: " + response.error()});
+  auto pair = refresh_response_to_pair(response->status, response->body, response->body_error);
+  if (!pair)
+    co_return std::unexpected(
+        RefreshFailure{std::move(pair.error()), refresh_token_refused(response->status)});
+  co_return std::move(*pair);
 }
 
 }  // namespace lexorin::auth

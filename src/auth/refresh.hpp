@@ -21,6 +21,12 @@ std::string refresh_request_body(const Endpoints& endpoints, const DeviceInfo& d
 std::expected<TokenPair, std::string> refresh_response_to_pair(
     long status, const std::string& body, const std::optional<std::string>& body_error = std::nullopt);
 
+// Whether an answer of this status refuses the refresh token itself (invalid_grant
+// and the like): a 4xx, except 408 and 429, which only ask to come back later. A
+// failed transfer, a time-out, a 5xx or an unreadable answer says nothing about
+// the token.
+bool refresh_token_refused(long status);
+
 // How much of a text from outside one log line carries.
 inline constexpr std::size_t kMaxLoggedBytes = 1024;
 
@@ -30,7 +36,7 @@ inline constexpr std::size_t kMaxLoggedBytes = 1024;
 // character and the number of bytes left out is said.
 std::string log_line_text(std::string_view text);
 
-runtime::Task<std::expected<TokenPair, std::string>> refresh_access_token(Provider provider,
-                                                                          std::string refresh_token);
+runtime::Task<std::expected<TokenPair, RefreshFailure>> refresh_access_token(Provider provider,
+                                                                             std::string refresh_token);
 
 }  // namespace lexorin::auth

@@ -80,8 +80,7 @@ runtime::Task<std::expected<void, std::string>> check_auth_for_401(auth::AuthSta
   }
   auto refreshed = co_await state.silent_refresh(deps.provider, deps.emit);
   if (!refreshed) {
-    state.clear_refresh_token();
-    auth::delete_from_keyring();
+    auth::forget_refused_refresh_token(state, refreshed.error());
     co_return std::unexpected(std::string(kAuthRequired));
   }
   co_return std::expected<void, std::string>{};

@@ -26,7 +26,7 @@ void apply_login_tokens(auth::AuthState& state, std::string access_token,
 
 // Passes a service call's authentication outcome through; on exactly
 // "auth-required" with a refresh token stored, runs a silent refresh first
-// (and forgets the refresh token when that fails). Returns `outcome` unchanged.
+// (and forgets the refresh token when the provider refused it). Returns `outcome` unchanged.
 runtime::Task<std::expected<void, std::string>> maybe_silent_refresh(std::expected<void, std::string> outcome,
                                                                      auth::AuthState& state,
                                                                      shell::AppHandle app);

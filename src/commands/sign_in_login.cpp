@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands/sign_in.hpp"
+#include "runtime/runtime.hpp"
 #include "runtime/strand.hpp"
 
 namespace lexorin::commands {
@@ -98,7 +99,10 @@ runtime::Task<shell::CommandResult> login_with(auth::AuthState& state, LoginDeps
         stderr,
         "[auth] login: the identity provider did not return a refresh_token — check that offline access "
         "is allowed for this client and that offline_access scope is granted\n");
-  apply_login_tokens(state, std::move(result->access_token), std::move(result->refresh_token), *entry);
+  // The keychain may ask the user to unlock it: that wait holds a thread of the blocking pool, not a worker.
+  co_await runtime::run_on(deps.provider.blocking, [&state, &result, &entry] {
+    apply_login_tokens(state, std::move(result->access_token), std::move(result->refresh_token), *entry);
+  });
   (void)deps.emit("auth-changed");
   co_return shell::Json(nullptr);
 }

@@ -10,10 +10,8 @@ runtime::Task<std::expected<void, std::string>> maybe_silent_refresh(std::expect
                                                                      auth::Emitter emit) {
   if (outcome || outcome.error() != "auth-required") co_return outcome;
   if (!state.get_refresh_token()) co_return outcome;
-  if (auto refreshed = co_await state.silent_refresh(std::move(provider), std::move(emit)); !refreshed) {
-    state.clear_refresh_token();
-    auth::delete_from_keyring();
-  }
+  if (auto refreshed = co_await state.silent_refresh(std::move(provider), std::move(emit)); !refreshed)
+    auth::forget_refused_refresh_token(state, refreshed.error());
   co_return outcome;
 }
 
@@ -29,7 +27,7 @@ runtime::Task<shell::CommandResult> refresh_token_with(auth::AuthState& state, a
   auto token = state.get_refresh_token();
   if (!token) co_return std::unexpected("no-refresh-token");
   auto pair = co_await auth::refresh_access_token(std::move(provider), *token);
-  if (!pair) co_return std::unexpected(pair.error());
+  if (!pair) co_return std::unexpected(pair.error().text);
   auto entry = auth::refresh_token_entry();
   if (!entry) co_return std::unexpected("keyring error: " + entry.error().message);
   auth::apply_token_pair(state, *pair, *entry);

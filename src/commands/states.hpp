@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,11 @@ struct KeepWindow {
   std::atomic<bool> value{false};
 };
 
-struct PreviousAppBundleId : Guarded<std::optional<std::string>> {};
+struct PreviousAppBundleId : Guarded<std::optional<std::string>> {
+  // The very window the identifier was read from, written with it: the focus goes back to
+  // that window, not to whichever window of the application was raised last.
+  Guarded<std::optional<std::uint64_t>> window;
+};
 
 struct CurrentShortcut : Guarded<std::string> {
   CurrentShortcut() : Guarded<std::string>(kDefaultShortcut) {}

@@ -25,11 +25,18 @@ void open_settings_window(const shell::AppHandle& app) {
 
 runtime::Task<commands::CommandResult> hide_app(commands::Call call) {
   // Copied, not taken: a later hide_app and the replacement see the same application.
-  const auto bundle_id = call.app.state<PreviousAppBundleId>().get();
+  const auto& previous = call.app.state<PreviousAppBundleId>();
+  const auto bundle_id = previous.get();
   if (!bundle_id) co_return commands::Json(nullptr);
-  auto activated = platform::make_bridge()->activate_app_by_bundle_id(*bundle_id);
+  auto activated = reactivate(*platform::make_bridge(), *bundle_id, previous.window.get());
   if (!activated) co_return std::unexpected(activated.error().display());
   co_return commands::Json(nullptr);
+}
+
+platform::CaptureResult<void> reactivate(platform::PlatformBridge& bridge, const std::string& bundle_id,
+                                         std::optional<std::uint64_t> window) {
+  if (window) return bridge.activate_window(*window, bundle_id);
+  return bridge.activate_app_by_bundle_id(bundle_id);
 }
 
 runtime::Task<commands::CommandResult> set_keep_window(commands::Call call) {

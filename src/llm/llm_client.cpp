@@ -60,12 +60,16 @@ struct StreamRun {
     return http::Flow::kContinue;
   }
 
-  // A stream that reads its body and waits for the next piece ends as soon as
-  // it is woken by a cancel, instead of at a piece that may never come. A
-  // cancel that came while sending acts once the head's own pieces are in
-  // (an empty body has ended by then, and a first piece has seen the flag).
+  // A stream woken by a cancel ends at once, instead of at a piece or an answer
+  // that may never come: one still waiting for the service's first answer closes
+  // its connection now, and one that reads its body stops waiting for the next
+  // piece. A cancel that came while sending, seen only when the head arrived, acts
+  // once the head's own pieces are in (an empty body has ended by then, and a
+  // first piece has seen the flag).
   http::Flow on_check(http::AsyncTransfer::Check why) {
-    if (finished || judged != Judged::kStream || !cancel->load()) return http::Flow::kContinue;
+    if (finished || !cancel->load()) return http::Flow::kContinue;
+    if (judged == Judged::kNone) return finish(LlmChunkPayload::cancelled(request_id));
+    if (judged != Judged::kStream) return http::Flow::kContinue;
     if (why == http::AsyncTransfer::Check::kHeadArrived && !cancel_at_head) return http::Flow::kContinue;
     return finish(LlmChunkPayload::cancelled(request_id));
   }

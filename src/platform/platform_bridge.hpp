@@ -18,6 +18,13 @@ inline constexpr std::uint64_t kFlagCommand = 0x100000;
 // The event-flag bits that are looked at; all others are dropped.
 inline constexpr std::uint64_t kKnownFlagBits = 0xFF0100;
 
+// The active window and its application's identifier, read together.
+struct ActiveApp {
+  std::uint64_t window;
+  std::string bundle_id;
+  bool operator==(const ActiveApp&) const = default;
+};
+
 class PlatformBridge {
  public:
   virtual ~PlatformBridge() = default;
@@ -40,6 +47,11 @@ class PlatformBridge {
   virtual CaptureResult<std::string> get_active_app_bundle_id() = 0;
   // Activates the most recently raised window of that class: "No running app with that bundle ID".
   virtual CaptureResult<void> activate_app_by_bundle_id(const std::string& bundle_id) = 0;
+  // The active window with its class; the errors of get_active_app_bundle_id.
+  virtual CaptureResult<ActiveApp> get_active_app() = 0;
+  // Activates exactly `window` while it is open with that class; once it has gone, as
+  // activate_app_by_bundle_id does (with its errors).
+  virtual CaptureResult<void> activate_window(std::uint64_t window, const std::string& bundle_id) = 0;
   // Puts the text on CLIPBOARD; a text with a NUL fails with "Failed to create CString from text".
   virtual CaptureResult<void> write_to_clipboard(const std::string& text) = 0;
 };

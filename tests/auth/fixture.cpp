@@ -242,6 +242,11 @@ std::vector<std::string> AuthFixture::events() {
   return events_;
 }
 
+void AuthFixture::clear_events() {
+  std::lock_guard lock(events_mutex_);
+  events_.clear();
+}
+
 std::expected<std::string, std::string> AuthFixture::keychain_item() { return load_from_keyring(); }
 
 void AuthFixture::store_keychain_item(const std::string& token) {

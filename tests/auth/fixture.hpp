@@ -100,6 +100,7 @@ class AuthFixture : public ::testing::Test {
   Provider provider() { return Provider{endpoints, runtime.blocking_pool().get_executor()}; }
   Emitter emitter();
   std::vector<std::string> events();
+  void clear_events();
 
   template <class T>
   T run(runtime::Task<T> task) {

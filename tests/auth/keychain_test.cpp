@@ -54,7 +54,9 @@ TEST_F(Keychain, ApplyTokenPair) {
   EXPECT_EQ(keychain_item(), "rt-1");
 }
 
-TEST_F(Keychain, LockedKeychainIsAnErrorNotADialog) {
+// Storing and reading ask a locked keychain to unlock (tests/auth/locked_keyring answers that
+// prompt); removing the item never does: a locked keychain is then an error, at once.
+TEST_F(Keychain, LockedKeychainDeleteIsAnErrorNotADialog) {
   store_keychain_item("rt-locked");
   // Lock the default collection through the Secret Service itself (no prompt is needed to lock).
   ASSERT_EQ(std::system("timeout 5 gdbus call --session --dest org.freedesktop.secrets "
@@ -64,12 +66,6 @@ TEST_F(Keychain, LockedKeychainIsAnErrorNotADialog) {
   const auto began = std::chrono::steady_clock::now();
   auto entry = refresh_token_entry();
   ASSERT_TRUE(entry);
-  auto read = entry->get_password();
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().short_name, "Locked");
-  auto stored = entry->set_password("rt-new");
-  ASSERT_FALSE(stored);
-  EXPECT_EQ(stored.error().short_name, "Locked");
   auto deleted = entry->delete_credential();
   ASSERT_FALSE(deleted);
   EXPECT_EQ(deleted.error().short_name, "Locked");

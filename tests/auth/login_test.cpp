@@ -1,6 +1,7 @@
 // Browser sign-in against the fake identity provider.
 #include <nlohmann/json.hpp>
 
+#include "auth/callback_listener.hpp"
 #include "commands/sign_in.hpp"
 #include "fixture.hpp"
 
@@ -18,6 +19,26 @@ class Login : public AuthFixture {
     return result;
   }
   LoginResult attempt(Opener opener) { return attempt(std::move(opener), provider()); }
+  // One attempt whose tab is the fake browser, started by the opener once `before_tab` has run. The
+  // attempt must end within `bound` of the tab's start; otherwise it is cancelled and the test fails.
+  LoginResult attempt_within(std::chrono::milliseconds bound, const std::function<void()>& before_tab = {}) {
+    auto [sender, receiver] = runtime::watch_channel<std::monostate>();
+    std::promise<std::chrono::steady_clock::time_point> tab_started;
+    auto started = tab_started.get_future();
+    const Opener opener = [&](const std::string& url) -> std::expected<void, std::string> {
+      if (before_tab) before_tab();
+      tab_started.set_value(std::chrono::steady_clock::now());
+      browser.start(url);
+      return {};
+    };
+    auto pending = start(perform_login_with_open(std::move(receiver), opener, provider()));
+    if (started.wait_for(std::chrono::seconds(10)) == std::future_status::ready &&
+        pending.wait_until(started.get() + bound) != std::future_status::ready) {
+      ADD_FAILURE() << "the attempt did not end within " << bound.count() << " ms of the tab's start";
+      sender.send({});
+    }
+    return pending.get();
+  }
   commands::LoginDeps deps(Opener opener) { return {provider(), std::move(opener), emitter()}; }
 };
 
@@ -119,6 +140,23 @@ TEST_F(Login, FailureRowsWithTheBrowsersAnswer) {
     EXPECT_TRUE(port_is_free());
   }
   EXPECT_EQ(state->get_token(), std::nullopt);
+}
+
+// The web site's forward page decides which path on the listener the browser comes back to:
+// the attempt's state, not the path, makes the request its callback.
+TEST_F(Login, TheForwardPageChoosesThePath) {
+  for (const char* path : {"/", "/callback", "/auth/desktop/done", "/callback/"}) {
+    SCOPED_TRACE(path);
+    idp.set_forward_path(path);
+    auto result = attempt_within(std::chrono::seconds(5));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_THAT(result->access_token, StartsWith("at-"));
+    const Visit visit = browser.join();
+    EXPECT_EQ(visit.urls.back(), server.base() + "/authenticated");
+    EXPECT_THAT(visit.urls.at(visit.urls.size() - 2),
+                StartsWith("http://127.0.0.1:12649" + std::string(path) + "?"));
+    EXPECT_TRUE(port_is_free());
+  }
 }
 
 TEST_F(Login, SuccessWithoutRefreshTokenMember) {
@@ -361,12 +399,11 @@ TEST_F(Callback, StrayConnectionsBeforeTheCallbackAreTurnedAway) {
   const Row rows[] = {
       {"favicon", fixed("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:12649\r\n\r\n"),
        RawClient::End::stay_silent, not_found, ""},
-      {"another path with the attempt's code and state",
-       [](const std::string& s) { return "GET /other?code=C&state=" + s + " HTTP/1.1\r\n\r\n"; },
-       RawClient::End::stay_silent, not_found, ""},
       {"another path without a query", fixed("GET /callback HTTP/1.1\r\n\r\n"), RawClient::End::close,
        not_found, ""},
-      {"the callback path without a query", fixed("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), RawClient::End::close,
+      {"the root path without a query", fixed("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), RawClient::End::close,
+       not_found, ""},
+      {"a query without the state", fixed("GET /callback?code=C HTTP/1.1\r\n\r\n"), RawClient::End::close,
        bad, "No state parameter in callback"},
       {"provider error without state",
        fixed("GET /?error=access_denied&error_description=%3Cb%3Eevil%3C%2Fb%3E HTTP/1.1\r\n\r\n"),
@@ -408,6 +445,48 @@ TEST_F(Callback, StrayConnectionsBeforeTheCallbackAreTurnedAway) {
       EXPECT_THAT(answer, StartsWith(*row.answer));
     EXPECT_THAT(answer, HasSubstr(row.page));
     EXPECT_EQ(browser.join().urls.back(), server.base() + "/authenticated");
+    EXPECT_TRUE(port_is_free());
+  }
+}
+
+// Connections that say nothing (a browser's speculative ones, any local process) or send half
+// a request are served beside the callback, each with its own bound: the callback that comes
+// after them signs in at once, and the listener closes them all when the attempt ends.
+TEST_F(Callback, ABusyListenerStillSignsInAtOnce) {
+  struct Row {
+    const char* name;
+    int idle;
+    int half_sent;
+  };
+  const Row rows[] = {
+      {"20 idle and 10 half-sent", 20, 10},
+      {"more idle than are served at once", static_cast<int>(kMaxCallbackConnections) + 36, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    asio::io_context io;
+    std::vector<asio::ip::tcp::socket> held;
+    const auto connect = [&] {
+      held.emplace_back(io);
+      held.back().connect({asio::ip::make_address_v4("127.0.0.1"), kCallbackPort});
+    };
+    auto result = attempt_within(std::chrono::seconds(1), [&] {
+      for (int i = 0; i < row.idle; ++i) connect();
+      for (int i = 0; i < row.half_sent; ++i) {
+        connect();
+        asio::write(held.back(), asio::buffer(std::string("GET /?code=C&sta")));
+      }
+    });
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(browser.join().urls.back(), server.base() + "/authenticated");
+    for (auto& connection : held) {
+      timeval tv{5, 0};
+      setsockopt(connection.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      char byte;
+      asio::error_code ec;
+      connection.read_some(asio::buffer(&byte, 1), ec);
+      EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+    }
     EXPECT_TRUE(port_is_free());
   }
 }

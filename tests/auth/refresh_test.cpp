@@ -28,7 +28,7 @@ TEST_F(Refresh, SilentRefreshWithRotation) {
   idp.add_refresh_token("rt-seed");
   state->set_refresh_token("rt-seed");
   auto result = run(state->silent_refresh(provider(), emitter()));
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().text;
   EXPECT_EQ(events(), kRefreshEvents);
   EXPECT_THAT(state->get_token().value_or(""), StartsWith("at-"));
   const auto rotated = state->get_refresh_token().value_or("");
@@ -53,7 +53,7 @@ TEST_F(Refresh, WithoutRotationKeepsTheStoredToken) {
   state->set_refresh_token("rt-seed");
   store_keychain_item("rt-seed-in-keychain");
   auto result = run(state->silent_refresh(provider(), emitter()));
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().text;
   EXPECT_EQ(events(), kRefreshEvents);
   EXPECT_TRUE(state->get_token());
   EXPECT_EQ(state->get_refresh_token(), "rt-seed");
@@ -66,15 +66,18 @@ TEST_F(Refresh, FailuresLeaveTheStateAlone) {
     std::function<void()> arrange;
     bool use_unreachable;
     std::string error;  // prefix
+    bool token_refused;
   };
   const Row rows[] = {
       {"rejected", [] {}, false,
-       R"(Token refresh error: {"error":"invalid_grant","error_description":"unknown refresh token"})"},
+       R"(Token refresh error: {"error":"invalid_grant","error_description":"unknown refresh token"})", true},
+      {"provider down", [&] { idp.fail_next_token(devservice::TokenFailure::unavailable); }, false,
+       "Token refresh error: the identity provider is down for maintenance", false},
       {"not json", [&] { idp.fail_next_token(devservice::TokenFailure::not_json); }, false,
-       "Failed to parse refresh response: "},
+       "Failed to parse refresh response: ", false},
       {"number as access token", [&] { idp.fail_next_token(devservice::TokenFailure::number_access); }, false,
-       "No access_token in refresh response"},
-      {"no response", [] {}, true, "Token refresh failed: "},
+       "No access_token in refresh response", false},
+      {"no response", [] {}, true, "Token refresh failed: ", false},
   };
   state->set_token("at-old");
   state->set_refresh_token("rt-unknown");
@@ -83,7 +86,8 @@ TEST_F(Refresh, FailuresLeaveTheStateAlone) {
     row.arrange();
     auto result = run(state->silent_refresh(row.use_unreachable ? unreachable() : provider(), emitter()));
     ASSERT_FALSE(result);
-    EXPECT_THAT(result.error(), StartsWith(row.error));
+    EXPECT_THAT(result.error().text, StartsWith(row.error));
+    EXPECT_EQ(result.error().token_refused, row.token_refused);
     EXPECT_EQ(state->get_token(), "at-old");
     EXPECT_EQ(state->get_refresh_token(), "rt-unknown");
   }
@@ -92,7 +96,7 @@ TEST_F(Refresh, FailuresLeaveTheStateAlone) {
 
   state->clear_refresh_token();
   EXPECT_EQ(run(state->silent_refresh(provider(), emitter())),
-            std::unexpected(std::string("No refresh token available")));
+            std::unexpected(RefreshFailure{"No refresh token available"}));
 }
 
 TEST_F(Refresh, AnswerCutShortCountsByItsStatus) {
@@ -113,7 +117,7 @@ TEST_F(Refresh, AnswerCutShortCountsByItsStatus) {
     p.endpoints.identity_provider = cut.base();
     auto result = run(state->silent_refresh(p, emitter()));
     ASSERT_FALSE(result);
-    EXPECT_TRUE(error_matches(result.error(), row.error));
+    EXPECT_TRUE(error_matches(result.error().text, row.error));
     EXPECT_EQ(state->get_token(), "at-old");
     EXPECT_EQ(state->get_refresh_token(), "rt-seed");
   }
@@ -124,7 +128,7 @@ TEST_F(Refresh, ConcurrentCallersShareOneRequest) {
   idp.add_refresh_token("rt-seed");
   idp.set_token_delay_ms(300);
   state->set_refresh_token("rt-seed");
-  std::vector<std::future<std::expected<void, std::string>>> callers;
+  std::vector<std::future<RefreshOutcome>> callers;
   for (int i = 0; i < 3; ++i) callers.push_back(start(state->silent_refresh(provider(), emitter())));
   for (auto& c : callers) EXPECT_TRUE(c.get());
   EXPECT_EQ(idp.token_request_bodies().size(), 1u);
@@ -166,6 +170,39 @@ TEST_F(Refresh, MaybeSilentRefreshForgetsARejectedToken) {
   EXPECT_EQ(state->get_refresh_token(), std::nullopt);
   EXPECT_EQ(keychain_item(), std::unexpected(std::string("NoEntry")));
   EXPECT_EQ(state->get_token(), "at-old");
+  EXPECT_TRUE(events().empty());
+}
+
+// A refresh during a session that meets no network, or a provider in trouble, keeps the
+// refresh token for the next try; only the provider's refusal forgets it.
+TEST_F(Refresh, MaybeSilentRefreshKeepsTheTokenUnlessTheProviderRefusesIt) {
+  struct Row {
+    const char* name;
+    devservice::TokenFailure failure;
+    bool use_unreachable;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"provider out of reach", devservice::TokenFailure::none, true, true},
+      {"provider answers 503", devservice::TokenFailure::unavailable, false, true},
+      {"provider answers not JSON", devservice::TokenFailure::not_json, false, true},
+      {"provider refuses the token", devservice::TokenFailure::rejected, false, false},
+  };
+  const std::expected<void, std::string> required = std::unexpected("auth-required");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    idp.add_refresh_token("rt-held");
+    state->set_refresh_token("rt-held");
+    store_keychain_item("rt-held");
+    idp.fail_next_token(row.failure);
+    EXPECT_EQ(run(commands::maybe_silent_refresh(
+                  required, *state, row.use_unreachable ? unreachable() : provider(), emitter())),
+              required);
+    const std::optional<std::string> expected =
+        row.kept ? std::optional<std::string>("rt-held") : std::nullopt;
+    EXPECT_EQ(state->get_refresh_token(), expected);
+    EXPECT_EQ(keychain_item().value_or("none"), expected.value_or("none"));
+  }
   EXPECT_TRUE(events().empty());
 }
 
@@ -223,6 +260,51 @@ TEST_F(Restore, RejectedTokenSignsOut) {
   EXPECT_EQ(state->get_refresh_token(), std::nullopt);
   EXPECT_EQ(keychain_item(), std::unexpected(std::string("NoEntry")));
   EXPECT_TRUE(events().empty());
+}
+
+// A start without network, or while the provider is down, begins signed out for this run
+// but keeps the stored token: a later refresh signs the user in again.
+TEST_F(Restore, WithoutTheProviderStartsSignedOutAndKeepsTheToken) {
+  struct Row {
+    const char* name;
+    devservice::TokenFailure failure;
+    bool unreachable;
+    std::string logged;  // the start of the failure's text in the log
+  };
+  const Row rows[] = {
+      {"provider out of reach", devservice::TokenFailure::none, true,
+       "[startup] silent refresh failed: Token refresh failed: "},
+      {"provider answers 503", devservice::TokenFailure::unavailable, false,
+       "[startup] silent refresh failed: Token refresh error: the identity provider is down for "
+       "maintenance\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    state = std::make_unique<AuthState>(endpoints);
+    idp.add_refresh_token("rt-stored");
+    store_keychain_item("rt-stored");
+    idp.fail_next_token(row.failure);
+    Provider p = provider();
+    if (row.unreachable) p.endpoints.identity_provider = "http://127.0.0.1:1";
+    ::testing::internal::CaptureStderr();
+    run(startup_silent_refresh(*state, p, emitter()));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(
+        log, HasSubstr("[startup] found refresh token in keyring, attempting silent refresh\n" + row.logged));
+    EXPECT_TRUE(state->startup_is_done());
+    EXPECT_EQ(state->get_token(), std::nullopt);
+    EXPECT_EQ(state->get_refresh_token(), "rt-stored");
+    EXPECT_EQ(keychain_item(), "rt-stored");
+    EXPECT_TRUE(events().empty());
+
+    // The provider back: the next refresh signs in with the kept token.
+    ASSERT_TRUE(run(state->silent_refresh(provider(), emitter())));
+    EXPECT_THAT(state->get_token().value_or(""), StartsWith("at-"));
+    EXPECT_EQ(keychain_item(), state->get_refresh_token().value_or("?"));
+    EXPECT_EQ(events(), kRefreshEvents);
+    delete_from_keyring();
+    clear_events();
+  }
 }
 
 TEST_F(Restore, MissingTokenStartsSignedOut) {

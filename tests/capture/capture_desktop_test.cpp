@@ -54,9 +54,10 @@ class Target {
  public:
   Target(std::string klass, std::vector<std::string> args, bool accessible = true)
       : klass_(std::move(klass)) {
-    report_ =
-        (std::filesystem::temp_directory_path() / ("capture-" + klass_ + "-" + std::to_string(getpid())))
-            .string();
+    static int started = 0;
+    report_ = (std::filesystem::temp_directory_path() /
+               ("capture-" + klass_ + "-" + std::to_string(getpid()) + "-" + std::to_string(++started)))
+                  .string();
     std::filesystem::remove(report_);
     std::vector<std::string> argv = {target_program, "--class", klass_, "--report", report_};
     if (!accessible) argv.push_back("--no-a11y");
@@ -93,6 +94,11 @@ class Target {
     for (const auto& line : lines_of(report_))
       if (line.rfind("entry:", 0) == 0) last = line.substr(6);
     return last;
+  }
+  // How often the application was asked to copy (a copy keystroke reached it).
+  long copies() const {
+    const auto lines = lines_of(report_);
+    return std::count(lines.begin(), lines.end(), "copy");
   }
   const std::string& klass() const { return klass_; }
 
@@ -234,7 +240,9 @@ TEST_F(Desktop, CopyMethodReadsAnApplicationWithoutAccessibilityAndRestoresTheCl
   EXPECT_EQ(shell::clipboard::read_text(), "what was there before");
 }
 
-TEST_F(Desktop, CopyWithNothingSelectedIsEmptyAndLeavesTheClipboard) {
+// An application holds no selection (its text selected nowhere, so it holds no PRIMARY): nothing is
+// pressed in it and nothing is waited for.
+TEST_F(Desktop, CopyWithNothingSelectedSendsNoKeyAndLeavesTheClipboard) {
   ASSERT_TRUE(bridge->write_to_clipboard("untouched"));
   Target target("NoAxEmpty", {"--focus", "entry", "--text", "abc", "--select", "1", "1"}, false);
   ASSERT_TRUE(target.ready());
@@ -243,6 +251,24 @@ TEST_F(Desktop, CopyWithNothingSelectedIsEmptyAndLeavesTheClipboard) {
   EXPECT_EQ(context.text, "");
   EXPECT_EQ(context.capture_error, "empty");
   EXPECT_EQ(shell::clipboard::read_text(), "untouched");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(target.copies(), 0);
+}
+
+// An application that puts its copy on the clipboard only after a while still has its selection read.
+TEST_F(Desktop, CopyMethodWaitsForASlowApplication) {
+  ASSERT_TRUE(bridge->write_to_clipboard("what was there before"));
+  Target target("NoAxSlow",
+                {"--focus", "entry", "--text", "slowly copied", "--select", "0", "6", "--copy-delay", "300"},
+                false);
+  ASSERT_TRUE(target.ready());
+  const auto context =
+      commands::build_selection_context_inner(platform::ax_selection::capture_selection_context());
+  EXPECT_EQ(context.text, "slowly");
+  EXPECT_EQ(context.capture_method, "clipboard_fallback");
+  EXPECT_FALSE(context.capture_error);
+  EXPECT_EQ(target.copies(), 1);
+  EXPECT_EQ(shell::clipboard::read_text(), "what was there before");
 }
 
 TEST_F(Desktop, PasteWritesTheClipboardAndPressesTheKey) {
@@ -290,6 +316,38 @@ TEST_F(Desktop, ActivationByClass) {
   const auto nul = bridge->activate_app_by_bundle_id(std::string("First\0", 6));
   ASSERT_FALSE(nul);
   EXPECT_EQ(nul.error().display(), "Unknown error: Invalid bundle ID string");
+}
+
+// Two windows of one application, the first focused without being raised: the window itself gets the
+// focus back, not the one of its class raised last; once it has gone, the class decides.
+TEST_F(Desktop, ActivationOfTheRememberedWindowItself) {
+  auto first = std::make_unique<Target>("Twin", std::vector<std::string>{"--select", "0", "1"});
+  ASSERT_TRUE(first->ready());
+  const auto a = bridge->get_active_app();
+  ASSERT_TRUE(a) << a.error().display();
+  EXPECT_EQ(a->bundle_id, "Twin");
+  Target second("Twin", {"--select", "0", "1"});
+  ASSERT_TRUE(second.ready());
+  ASSERT_TRUE(eventually([&] {
+    const auto b = bridge->get_active_app();
+    return b && b->window != a->window;
+  }));
+  const auto b = bridge->get_active_app();
+
+  ASSERT_TRUE(focus_without_raise(a->window));
+  ASSERT_TRUE(eventually([&] { return bridge->get_active_app() == a; }, 3s));
+  ASSERT_TRUE(bridge->activate_window(b->window, "Twin"));
+  ASSERT_TRUE(eventually([&] { return bridge->get_active_app() == b; }, 3s));
+  ASSERT_TRUE(bridge->activate_window(a->window, "Twin"));
+  EXPECT_TRUE(eventually([&] { return bridge->get_active_app() == a; }, 3s));
+
+  // The id is taken for the window only with its class (a closed window's id can be given to another).
+  const auto other = bridge->activate_window(a->window, "Other");
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().display(), "Not available: No running app with that bundle ID");
+  first.reset();
+  ASSERT_TRUE(bridge->activate_window(a->window, "Twin"));
+  EXPECT_TRUE(eventually([&] { return bridge->get_active_app() == b; }, 3s));
 }
 
 TEST_F(Desktop, WindowWithoutClassHasNoBundleId) {

@@ -17,6 +17,18 @@ bool move_pointer(int x, int y) {
   return true;
 }
 
+bool focus_without_raise(unsigned long window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  XCloseDisplay(display);
+  return focus == window;
+}
+
 struct ClasslessWindow::Impl {
   Display* display = nullptr;
   Window window = None;

@@ -9,6 +9,10 @@ namespace lexorin {
 // Moves the pointer to root coordinates; false without a display.
 bool move_pointer(int x, int y);
 
+// Gives the keyboard focus to a window without raising it (as focus-follows-mouse does); false
+// without a display or when the focus could not be set.
+bool focus_without_raise(unsigned long window);
+
 // A mapped top-level window without WM_CLASS, for as long as the object lives.
 class ClasslessWindow {
  public:

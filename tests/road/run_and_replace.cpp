@@ -141,19 +141,40 @@ TEST_F(Road, AnActionRunFromTheKeyboardReplacesTheSelection) {
   EXPECT_EQ(app().state<commands::PendingReplacement>().get(), std::nullopt);
 }
 
-// Text selected inside the panel must not cost the source application its selection (on X, selecting
-// takes PRIMARY, and editors drop their selection when they lose it): Replace still replaces it, once.
-TEST_F(Road, ReplaceAfterSelectingInThePanelReplacesTheSourceSelection) {
-  const std::string before = "one ", selected = "two three", after = " four";
-  const std::string result = "TWO THREE";
+// The panel open on `selected`, editable between `before` and `after` in the road editor, its first action
+// run to `result`, and the panel's text area focused.
+void run_on_selection(const std::string& before, const std::string& selected, const std::string& after,
+                      const std::string& result) {
   const int start = static_cast<int>(before.size());
   ASSERT_NO_FATAL_FAILURE(open_on_selection(
       before + selected + after, {start, start + static_cast<int>(selected.size())}, selected, true));
   run_first_action();
   ASSERT_EQ(page("return document.querySelector('textarea').value;"), result);
+  page("document.querySelector('textarea').focus(); return null;");
+}
+
+// After Ctrl+E: the panel closes and the road editor holds `replaced`.
+void expect_replaced(const std::string& replaced) {
+  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
+  EXPECT_TRUE(eventually([&] { return editor().text() == replaced; }, 15s)) << editor().text();
+}
+
+// Words typed at the end of the result and Ctrl+E pressed at once, well inside one typing pause: the
+// source gets the text the panel shows, the typed words included.
+TEST_F(Road, WordsTypedJustBeforeReplaceAreReplacedWithTheResult) {
+  ASSERT_NO_FATAL_FAILURE(run_on_selection("say ", "quick words", " here", "QUICK WORDS"));
+  // One run of xdotool: the keys follow each other by its 12 ms delay.
+  xdotool("key ctrl+End space n o w ctrl+e");
+  expect_replaced("say QUICK WORDS now here");
+}
+
+// Text selected inside the panel must not cost the source application its selection (on X, selecting
+// takes PRIMARY, and editors drop their selection when they lose it): Replace still replaces it, once.
+TEST_F(Road, ReplaceAfterSelectingInThePanelReplacesTheSourceSelection) {
+  const std::string result = "TWO THREE";
+  ASSERT_NO_FATAL_FAILURE(run_on_selection("one ", "two three", " four", result));
 
   // The whole result selected in the panel's editor, from the keyboard.
-  page("document.querySelector('textarea').focus(); return null;");
   xdotool("key ctrl+a");
   ASSERT_TRUE(eventually([&] {
     return page("const a = document.querySelector('textarea'); return a.selectionEnd - a.selectionStart;") ==
@@ -162,11 +183,9 @@ TEST_F(Road, ReplaceAfterSelectingInThePanelReplacesTheSourceSelection) {
   std::this_thread::sleep_for(300ms);
 
   xdotool("key ctrl+e");
-  EXPECT_TRUE(eventually([] { return !panel_visible(); }, 15s));
-  const std::string replaced = before + result + after;
-  EXPECT_TRUE(eventually([&] { return editor().text() == replaced; }, 15s)) << editor().text();
+  expect_replaced("one TWO THREE four");
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(editor().text(), replaced);
+  EXPECT_EQ(editor().text(), "one TWO THREE four");
 }
 
 // A read-only selection offers Copy & Close instead of Replace; the page writes the clipboard itself,

@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 
 #include "app/dispatcher.hpp"
-#include "commands/command.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/endpoints.hpp"
+#include "commands/command.hpp"
 #include "identity.hpp"
 #include "road_session.hpp"
 #include "server.hpp"
@@ -114,46 +112,13 @@ TEST_F(Road, SignInFromThePanelEndsSignedInWithTheFollowUpRun) {
   EXPECT_TRUE(auth_changed) << events().dump();
 }
 
-// Valid arguments for every command. A command added to the table fails this test
-// until it is listed here.
-const std::map<std::string, Json>& command_arguments() {
-  static const std::map<std::string, Json> arguments{
-      {"get_settings", Json::object()},
-      {"update_settings", {{"key", "appearance"}, {"value", "system"}}},
-      {"open_settings", Json::object()},
-      {"hide_app", Json::object()},
-      {"set_keep_window", {{"keep", false}}},
-      {"replace_in_source", {{"text", "replacement"}}},
-      {"consume_pending_context", Json::object()},
-      {"get_selected_text", Json::object()},
-      {"get_selected_text_context", Json::object()},
-      {"check_accessibility_permission", Json::object()},
-      {"request_accessibility_permission", Json::object()},
-      {"get_cursor_position", Json::object()},
-      {"login", Json::object()},
-      {"refresh_token", Json::object()},
-      {"get_auth_status", Json::object()},
-      {"logout", Json::object()},
-      {"get_actions", Json::object()},
-      {"stream_llm_action",
-       {{"text", "every command"}, {"action", "upper"}, {"requestId", "road-every-command"}}},
-      {"cancel_llm_stream", {{"requestId", "road-every-command"}}},
-      {"get_feature_flags", Json::object()},
-      {"track_analytics_event", {{"event", "road_every_command"}}},
-      // The test service speaks plain http, so the updater refuses it before any request.
-      {"check_for_updates", Json::object()},
-  };
-  return arguments;
-}
-
+// Each command with the sample arguments kept beside the table. The test service speaks plain
+// http, so check_for_updates is refused by the updater before any request.
 TEST_F(Road, EveryCommandOfTheTableAnswersThroughTheDispatcher) {
-  const auto& arguments = command_arguments();
-  std::set<std::string> in_table;
   for (const commands::Command& command : app::command_table()) {
     const std::string name(command.name);
-    in_table.insert(name);
-    const auto args = arguments.find(name);
-    if (args == arguments.end()) {
+    const Json args = Json::parse(app::command_sample_args(command.name), nullptr, false);
+    if (!args.is_object()) {
       ADD_FAILURE() << "no arguments listed for the command \"" << name << "\"";
       continue;
     }
@@ -161,14 +126,12 @@ TEST_F(Road, EveryCommandOfTheTableAnswersThroughTheDispatcher) {
     const auto reply = shell::evaluate_in_page(
         panel(),
         "return JSON.parse(await window.__LEXORIN__.post(JSON.stringify({cmd: " + Json(name).dump() +
-            ", args: " + args->second.dump() + "})));",
+            ", args: " + args.dump() + "})));",
         60s);
     ASSERT_TRUE(reply.has_value()) << name << ": " << reply.error();
     EXPECT_TRUE(reply->is_object() && (reply->contains("ok") || reply->contains("err")))
         << name << ": " << reply->dump();
   }
-  for (const auto& [name, args] : arguments)
-    EXPECT_TRUE(in_table.contains(name)) << name << " is not a command";
 }
 
 }  // namespace

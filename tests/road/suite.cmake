@@ -34,7 +34,13 @@ add_test(NAME road.sign_in_and_commands
          COMMAND ${WITH_DESKTOP} --keyring $<TARGET_FILE:road_sign_in_and_commands> $<TARGET_FILE:road-editor>)
 
 add_test(NAME road.startup_shortcut
-         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>)
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_shortcut.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:hold-shortcut>
+                 $<TARGET_FILE:desktop-services> $<TARGET_FILE:page-reader>)
+
+# What a user who would see nothing is told at start: no tray host, a Wayland session.
+add_test(NAME road.startup_notices
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_notices.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:desktop-services>
+                 $<TARGET_FILE:page-reader>)
 
 # The shortcut held past the auto-repeat and let go before its modifiers: one capture, at the release.
 add_test(NAME road.capture_on_release
@@ -48,6 +54,8 @@ add_test(NAME road.reopen_after_escape
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
+# Without a StatusNotifierItem host, in an XEmbed tray that tells no colours: a visible icon, a tooltip.
+add_test(NAME road.tray_xembed COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray_xembed.sh $<TARGET_FILE:lexorin>)
 
 # The settings window from the tray: theme, a refused and a good shortcut, and a restart.
 add_test(NAME road.settings_window
@@ -59,7 +67,7 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     road.capture_on_release road.reopen_after_escape
+                     road.startup_notices road.tray_xembed road.capture_on_release road.reopen_after_escape
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine
@@ -68,3 +76,7 @@ set_tests_properties(road.shortcut_to_paste road.run_and_replace road.sign_in_an
                      PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
 # Sign-in binds the fixed callback port.
 set_tests_properties(road.sign_in_and_commands PROPERTIES RESOURCE_LOCK lexorin_callback_port)
+# The sanitizer build runs the main road and a sign-in too (./x test), under ASan and UBSan.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+  set_property(TEST road.shortcut_to_paste road.sign_in_and_commands APPEND PROPERTY LABELS sanitized)
+endif()

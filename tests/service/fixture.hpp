@@ -86,6 +86,8 @@ class Recorder {
 inline constexpr const char* kGoodRefresh = "refresh-good";
 inline constexpr const char* kRotatedRefresh = "refresh-rotated";
 inline constexpr const char* kFreshAccess = "access-fresh";
+// A refresh token whose refresh meets the identity provider down (503).
+inline constexpr const char* kOutageRefresh = "refresh-during-outage";
 
 class ServiceTest : public ::testing::Test {
  protected:
@@ -99,6 +101,9 @@ class ServiceTest : public ::testing::Test {
         res.set_content(
             nlohmann::json{{"access_token", kFreshAccess}, {"refresh_token", kRotatedRefresh}}.dump(),
             "application/json");
+      } else if (token == kOutageRefresh) {
+        res.status = 503;
+        res.set_content("down for maintenance", "text/plain");
       } else {
         res.status = 400;
         res.set_content(R"({"error":"invalid_grant"})", "application/json");

@@ -379,6 +379,21 @@ TEST_F(StreamTest, StopEndsAStreamWaitingOnASilentServiceAtOnce) {
   EXPECT_TRUE(silent.wait_served(1));  // the connection is closed, not left open
 }
 
+// A Stop while the service has not answered at all closes that connection at once, with the
+// cancelled payload, instead of leaving it open until the idle bound (far beyond this test).
+TEST_F(StreamTest, AStopBeforeTheFirstAnswerClosesTheConnectionAtOnce) {
+  RawServer silent({""});  // takes the request and never answers
+  start("held", "b", "x", {}, silent.host());
+  for (int i = 0; i < 3000 && silent.request_lines().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(silent.request_lines().size(), 1u);
+  const auto stopped = std::chrono::steady_clock::now();
+  cancel_streams();
+  ASSERT_TRUE(silent.wait_served(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(100));
+  EXPECT_EQ(finished("b"), std::vector<json>{LlmChunkPayload::cancelled("b")});
+}
+
 TEST_F(StreamTest, SilentStreamsHoldNoThreadThatServiceCallsNeed) {
   RawServer silent({kSseHead + sse_event("one")});
   // More streams than the blocking pool has threads, here (8) and in the application (16).

@@ -11,9 +11,11 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 window=""
 for _ in $(seq 1 200); do
-  # The search ignores case; GTK's hidden leader window is named "lexorin".
+  # The search ignores case; GTK's hidden leader window is named "lexorin", and the tray icon's
+  # window (where no StatusNotifierItem host runs) is named "Lexorin" too, but has no window type.
   for candidate in $(xdotool search --name '^Lexorin$' 2>/dev/null || true); do
-    if xprop -id "$candidate" WM_NAME | grep -q '= "Lexorin"$'; then window=$candidate; fi
+    if xprop -id "$candidate" WM_NAME | grep -q '= "Lexorin"$' &&
+      xprop -id "$candidate" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NORMAL; then window=$candidate; fi
   done
   [ -n "$window" ] && break
   sleep 0.05

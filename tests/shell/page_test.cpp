@@ -20,8 +20,9 @@
 #include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
 #include "lexorin/version.hpp"
-#include "settings/settings.hpp"
 #include "road_session.hpp"
+#include "server.hpp"
+#include "settings/settings.hpp"
 #include "shell/gtk/global_shortcut.hpp"
 #include "shell/gtk/page_script.hpp"
 
@@ -165,6 +166,41 @@ TEST_F(Page, TheCapabilityGrantsOperationsByWindowLabel) {
   again.url = "/";
   again.visible = false;
   EXPECT_FALSE(app().create_window(again).has_value()) << "a second window with the same label is refused";
+}
+
+// The shipped build answers its own pages only: a page of the front end's development server is
+// refused, commands and shell operations alike. A page is served at that address for the test; when
+// another server holds the port already (a development server, this test in another run), its page
+// is at that address all the same.
+TEST_F(Page, TheShippedBuildRefusesThePagesOfTheDevelopmentServer) {
+  std::unique_ptr<::devservice::Server> server;
+  try {
+    server = std::make_unique<::devservice::Server>(5173);
+    server->http().Get("/index.html", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<!doctype html><title>development server</title>", "text/html");
+    });
+    server->start();
+  } catch (const std::exception&) {
+    std::printf("port 5173 is taken: the page there stands in\n");
+  }
+  ASSERT_TRUE(call("get_settings").contains("ok")) << "the application's own page is answered";
+  page("location.href = 'http://127.0.0.1:5173/index.html'; return null;");
+  ASSERT_TRUE(eventually(
+      [] {
+        const auto at =
+            shell::evaluate_in_page(panel(), "return location.origin + ' ' + document.readyState;");
+        return at && *at == "http://127.0.0.1:5173 complete";
+      },
+      20s))
+      << "the panel's page did not move to the development server's address";
+  const std::string refusal = "calls are accepted only from the application's own pages";
+  for (const std::string cmd : {"get_settings", "plugin:app|version"}) {
+    const Value answer = in_page(
+        "if (!window.__LEXORIN__) return 'no channel';"
+        "return JSON.parse(await window.__LEXORIN__.post(JSON.stringify({cmd: " +
+        Json(cmd).dump() + ", args: {}})));");
+    EXPECT_EQ(answer, err(refusal)) << cmd;
+  }
 }
 
 TEST_F(Page, EventsFromTheCoreReachThePageInOrder) {

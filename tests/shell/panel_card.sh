@@ -3,7 +3,8 @@
 # (openbox alone), where a transparent window's clear areas would show black:
 #   1. outside the card the screen shows what lies behind the panel, and the card itself is drawn;
 #   2. while the panel opens no black box is seen where the card will be;
-#   3. the window's X shape is the card, and goes and comes back with a compositor (xcompmgr).
+#   3. the window's X shape is the card with its corner handles, and goes and comes back with a
+#      compositor (xcompmgr).
 # Runs inside tests/support/with-desktop.
 #   panel_card.sh <lexorin>
 set -euo pipefail
@@ -52,11 +53,13 @@ window=$(panel)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "panel at ${X},${Y} size ${WIDTH}x${HEIGHT}; $n screenshots while it opened"
 
-# 1. The 20 px margin around the card shows the backdrop, exactly as before the panel opened; the
-#    rounded corners' cut-away pixels too. The card's edges are drawn.
-for rect in "${WIDTH}x20+${X}+${Y}" "${WIDTH}x20+${X}+$((Y + HEIGHT - 20))" \
-            "20x${HEIGHT}+${X}+${Y}" "20x${HEIGHT}+$((X + WIDTH - 20))+${Y}" \
-            "3x3+$((X + 20))+$((Y + 20))" "3x3+$((X + WIDTH - 23))+$((Y + HEIGHT - 23))"; do
+# 1. The 20 px margin around the card shows the backdrop, exactly as before the panel opened, but for
+#    the corner handles (16 px squares centred on the card's corners, which take the pointer). The
+#    card's edges are drawn.
+for rect in "${WIDTH}x12+${X}+${Y}" "${WIDTH}x12+${X}+$((Y + HEIGHT - 12))" \
+            "12x${HEIGHT}+${X}+${Y}" "12x${HEIGHT}+$((X + WIDTH - 12))+${Y}" \
+            "$((WIDTH - 56))x20+$((X + 28))+${Y}" "$((WIDTH - 56))x20+$((X + 28))+$((Y + HEIGHT - 20))" \
+            "20x$((HEIGHT - 56))+${X}+$((Y + 28))" "20x$((HEIGHT - 56))+$((X + WIDTH - 20))+$((Y + 28))"; do
   [ "$(region before "$rect")" = "$(region after "$rect")" ] || fail "outside the card, $rect differs from the backdrop"
 done
 echo "ok   outside the card the backdrop shows"
@@ -85,8 +88,8 @@ for ((i = 0; i < n; i++)); do
 done
 echo "ok   no dark box while opening"
 
-# 3. The shape is the card, and follows the compositor in both directions.
-[ "$(shape_of "$window")" = "  Window shape extents:  $((WIDTH - 40))x$((HEIGHT - 40))+20+20" ] ||
+# 3. The shape is the card with its handles, and follows the compositor in both directions.
+[ "$(shape_of "$window")" = "  Window shape extents:  $((WIDTH - 24))x$((HEIGHT - 24))+12+12" ] ||
   fail "shape without a compositor: $(shape_of "$window")"
 xcompmgr >/dev/null 2>&1 &
 compositor=$!
@@ -94,7 +97,7 @@ pids+=($compositor)
 wait_for '[ "$(shape_of "$window")" = "  No window shape defined" ]' || fail "shape with a compositor: $(shape_of "$window")"
 kill "$compositor"
 wait "$compositor" 2>/dev/null || true
-wait_for '[ "$(shape_of "$window")" = "  Window shape extents:  $((WIDTH - 40))x$((HEIGHT - 40))+20+20" ]' ||
+wait_for '[ "$(shape_of "$window")" = "  Window shape extents:  $((WIDTH - 24))x$((HEIGHT - 24))+12+12" ]' ||
   fail "shape once the compositor ended: $(shape_of "$window")"
 echo "ok   the shape follows the compositor"
 kill -0 "$app" || fail "lexorin ended"

@@ -58,6 +58,12 @@ flick $((x0 + 50)) $((y0 - 179)) 300 250 3 0
 expect_geometry $((x0 + 50)) $((y0 + 50)) "$w0" "$h0" "the next flick at once, down and right, too"
 flick $((x0 + 350)) $((y0 + 71)) -50 -50 1 0
 expect_geometry "$x0" "$y0" "$w0" "$h0" "and one single jump back"
+# Taken 3 px into the strip and flung to the top of the screen: the card's top edge, and with it the
+# strip, stops at the screen's top instead of going past it.
+flick $((x0 + 300)) $((y0 + 23)) 0 $((-y0 - 23)) 3 0
+expect_geometry "$x0" -20 "$w0" "$h0" "the strip stops at the top of the screen"
+flick $((x0 + 300)) 3 0 $((y0 + 20)) 2 0
+expect_geometry "$x0" "$y0" "$w0" "$h0" "and is taken from there again"
 
 # Corner handles, pressed 6 px inside the card's corner (the shape cuts the corner itself away
 # without a compositor). A release a moment after the last move, as a hand does.
@@ -70,7 +76,8 @@ flick $((x0 - 100 + w0 + 250 - 26)) $((y0 - 80 + 26)) -700 -50 3 0.2
 expect_geometry $((x0 - 100)) $((y0 - 130)) 400 $((h0 + 230)) "the top-right handle inward stops at the minimum width"
 
 shape=$(xwininfo -id "$window" -shape | grep -E "Window shape extents|No window shape")
-[ "$shape" = "  Window shape extents:  360x$((h0 + 230 - 40))+20+20" ] || fail "the shape did not follow the size: $shape"
+# The card and the handles centred on its corners, 8 px beyond it.
+[ "$shape" = "  Window shape extents:  376x$((h0 + 230 - 24))+12+12" ] || fail "the shape did not follow the size: $shape"
 echo "ok   the shape follows the size"
 kill -0 "$app" || fail "lexorin ended"
 echo "panel gestures: ok"

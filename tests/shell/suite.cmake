@@ -2,7 +2,8 @@
 # private X desktop, driven from the page through the road session. Discovery and
 # every test run on a desktop of their own.
 add_executable(shell_page_tests ${CMAKE_CURRENT_LIST_DIR}/page_test.cpp ${LEXORIN_ASSET_SOURCES})
-target_link_libraries(shell_page_tests PRIVATE road_session)
+# The fake service's HTTP server stands in for the front end's development server.
+target_link_libraries(shell_page_tests PRIVATE road_session devservice_lib)
 set_target_properties(shell_page_tests PROPERTIES CROSSCOMPILING_EMULATOR
                       "${CMAKE_SOURCE_DIR}/tests/support/with-desktop")
 # A logging call that the capability refused must leave no trace.
@@ -25,6 +26,15 @@ add_test(NAME shell.panel_card
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_card.sh
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.panel_card PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# The shipped executable's panel takes the pointer on its card and corner handles only, with and
+# without a compositing manager: presses just outside the card's corners resize it, a click in its
+# clear margin reaches the window behind.
+add_test(NAME shell.panel_margin
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_margin.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:click-catcher> $<TARGET_FILE:map-watch>)
+set_tests_properties(shell.panel_margin PROPERTIES LABELS "shell;desktop" TIMEOUT 180 FAIL_REGULAR_EXPRESSION "FAIL "
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-margin")
 
 # The shipped executable's panel moved and sized with real pointer motion, fast.
 if(NOT TARGET devservice)
@@ -63,3 +73,13 @@ add_test(NAME shell.panel_warm_up
                  $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")
+
+# The sanitizer build's executable (./x test), started 20 times on a desktop without a tray host:
+# each start falls back to an XEmbed icon, keeps running, and quits cleanly.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+  add_test(NAME shell.sanitized_starts_without_tray_host
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop
+                   ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts_without_tray_host.sh $<TARGET_FILE:lexorin> 20)
+  set_tests_properties(shell.sanitized_starts_without_tray_host PROPERTIES LABELS "shell;desktop;sanitized"
+                       TIMEOUT 600 FAIL_REGULAR_EXPRESSION "FAIL ")
+endif()

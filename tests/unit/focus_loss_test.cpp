@@ -126,6 +126,8 @@ class RecordingBridge final : public platform::PlatformBridge {
   platform::CaptureResult<void> hide_application() override { return {}; }
   platform::CaptureResult<std::string> get_active_app_bundle_id() override { return unexpected(); }
   platform::CaptureResult<void> activate_app_by_bundle_id(const std::string&) override { return {}; }
+  platform::CaptureResult<platform::ActiveApp> get_active_app() override { return unexpected(); }
+  platform::CaptureResult<void> activate_window(std::uint64_t, const std::string&) override { return {}; }
   platform::CaptureResult<void> write_to_clipboard(const std::string& text) override {
     calls.push_back("clipboard " + text);
     if (clipboard_fails)

@@ -15,7 +15,7 @@ struct Fixture {
   std::vector<settings::AppSettings> saves;
   commands::CurrentShortcut current;
 
-  std::optional<std::string> run(const settings::AppSettings& loaded) {
+  StartupShortcut run(const settings::AppSettings& loaded) {
     return register_startup_shortcut(
         loaded, current,
         [this](const std::string& a) -> std::expected<void, std::string> {
@@ -36,7 +36,9 @@ settings::AppSettings settings(std::string shortcut) {
 
 TEST(StartupShortcut, TheSavedAcceleratorIsRegisteredAndNothingIsWritten) {
   Fixture f;
-  EXPECT_EQ(f.run(settings("Alt+Space")), std::nullopt);
+  const StartupShortcut outcome = f.run(settings("Alt+Space"));
+  EXPECT_EQ(outcome.in_force(), "Alt+Space");
+  EXPECT_EQ(refused_shortcut_notice(outcome), std::nullopt) << "nothing to tell";
   EXPECT_EQ(f.attempts, std::vector<std::string>{"Alt+Space"});
   EXPECT_EQ(f.current.get(), "Alt+Space");
   EXPECT_TRUE(f.saves.empty());
@@ -45,7 +47,9 @@ TEST(StartupShortcut, TheSavedAcceleratorIsRegisteredAndNothingIsWritten) {
 TEST(StartupShortcut, ARefusedSavedAcceleratorFallsBackToTheDefaultAndSavesIt) {
   Fixture f;
   f.refused = {"Ctrl+Nope"};
-  EXPECT_EQ(f.run(settings("Ctrl+Nope")), std::nullopt);
+  const StartupShortcut outcome = f.run(settings("Ctrl+Nope"));
+  EXPECT_EQ(outcome.saved_error, "refused 'Ctrl+Nope'");
+  EXPECT_EQ(outcome.in_force(), "CommandOrControl+Shift+E");
   EXPECT_EQ(f.attempts, (std::vector<std::string>{"Ctrl+Nope", "CommandOrControl+Shift+E"}));
   EXPECT_EQ(f.current.get(), "CommandOrControl+Shift+E");
   ASSERT_EQ(f.saves.size(), 1u);
@@ -57,7 +61,11 @@ TEST(StartupShortcut, WhenTheDefaultFailsTooOneWarningAndNoSave) {
     Fixture f;
     f.refused = {"Alt+Q", "CommandOrControl+Shift+E"};
     f.current.set("untouched");
-    EXPECT_EQ(f.run(settings(saved)),
+    const StartupShortcut outcome = f.run(settings(saved));
+    EXPECT_EQ(outcome.in_force(), std::nullopt);
+    const auto notice = refused_shortcut_notice(outcome);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->log_line,
               "Warning: could not register CommandOrControl+Shift+E: refused 'CommandOrControl+Shift+E'");
     EXPECT_EQ(f.attempts, (std::vector<std::string>{saved, "CommandOrControl+Shift+E"}));
     EXPECT_EQ(f.current.get(), "untouched");

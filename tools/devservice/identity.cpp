@@ -58,7 +58,9 @@ void Identity::install(httplib::Server& server, const std::string& self_base) {
   server.Get("/auth-forward", [this](const httplib::Request& req, httplib::Response& res) {
     const auto q = req.target.find('?');
     const std::string query = q == std::string::npos ? "" : req.target.substr(q);
-    res.set_redirect("http://127.0.0.1:" + std::to_string(options_.callback_port) + "/" + query, 302);
+    std::lock_guard lock(mutex_);
+    res.set_redirect(
+        "http://127.0.0.1:" + std::to_string(options_.callback_port) + options_.forward_path + query, 302);
   });
   server.Get("/authenticated", [this](const httplib::Request&, httplib::Response& res) {
     {
@@ -128,7 +130,7 @@ void Identity::token(const httplib::Request& req, httplib::Response& res) {
   {
     std::lock_guard lock(mutex_);
     token_bodies_.push_back(req.body);
-    failure = std::exchange(failure_, TokenFailure::none);
+    failure = failure_ != TokenFailure::none ? std::exchange(failure_, TokenFailure::none) : every_failure_;
     silent_seconds = silent_seconds_;
     delay_ms = token_delay_ms_;
   }
@@ -137,6 +139,10 @@ void Identity::token(const httplib::Request& req, httplib::Response& res) {
     std::this_thread::sleep_for(std::chrono::seconds(silent_seconds));
     res.status = 504;
     return;
+  }
+  if (failure == TokenFailure::unavailable) {
+    res.status = 503;
+    return res.set_content("the identity provider is down for maintenance", "text/plain");
   }
   const auto body = nlohmann::json::parse(req.body, nullptr, false);
   if (!body.is_object() || req.get_header_value("Content-Type") != "application/json")
@@ -208,9 +214,17 @@ void Identity::fail_next_token(TokenFailure failure) {
   std::lock_guard lock(mutex_);
   failure_ = failure;
 }
+void Identity::fail_every_token(TokenFailure failure) {
+  std::lock_guard lock(mutex_);
+  every_failure_ = failure;
+}
 void Identity::set_rotation(bool rotate) {
   std::lock_guard lock(mutex_);
   rotate_ = rotate;
+}
+void Identity::set_forward_path(std::string path) {
+  std::lock_guard lock(mutex_);
+  options_.forward_path = std::move(path);
 }
 void Identity::deny_next_authorize(std::string error, std::optional<std::string> description) {
   std::lock_guard lock(mutex_);

@@ -17,7 +17,8 @@ namespace devservice {
 struct IdentityOptions {
   std::string client_id = "LxD3sk7qPz4WmN8aRt2VbY6cHf0JgE5u";
   std::string audience = "https://api.lexorin.app";
-  int callback_port = 12649;  // where "/auth-forward" sends the browser
+  int callback_port = 12649;       // where "/auth-forward" sends the browser
+  std::string forward_path = "/";  // and on which path; the web site chooses it
   std::string email = "ada@example.com";
 };
 
@@ -29,6 +30,7 @@ enum class TokenFailure {
   number_access,  // 200 with a number as access token
   no_refresh,     // 200 without a refresh token
   silent,         // never answers within the client's patience (sleeps)
+  unavailable,    // 503 with a text body, as a provider that is down
 };
 
 class Identity {
@@ -39,7 +41,11 @@ class Identity {
 
   // Scripting and inspection for tests (thread-safe).
   void fail_next_token(TokenFailure failure);
+  // The same answer to every token request from now on (none: normal answers again).
+  void fail_every_token(TokenFailure failure);
   void set_rotation(bool rotate);
+  // The path on the listener that "/auth-forward" sends the browser to.
+  void set_forward_path(std::string path);
   // Makes "/authorize" answer with an error redirect instead of a code.
   void deny_next_authorize(std::string error, std::optional<std::string> description);
   // Refresh tokens the provider accepts; tests seed one to simulate an earlier sign-in.
@@ -79,6 +85,7 @@ class Identity {
   std::optional<std::string> userinfo_body_;
   bool rotate_ = true;
   TokenFailure failure_ = TokenFailure::none;
+  TokenFailure every_failure_ = TokenFailure::none;
   std::optional<std::pair<std::string, std::optional<std::string>>> deny_;
   std::string last_authorize_error_;
   std::map<std::string, Grant> codes_;

@@ -266,6 +266,116 @@ describe("reordering the overflow list", () => {
   });
 });
 
+describe("a long error and the keyboard leave every control in reach", () => {
+  // A service's error page passed on whole, as a 502 from a proxy gives it: about 900 characters.
+  const PAGE_ERROR =
+    "Service error 502: <html><head><title>502 Bad Gateway</title></head><body>" +
+    "<center><h1>502 Bad Gateway</h1></center><p>The proxy could not reach the upstream service. ".repeat(8) +
+    "</p><hr><center>gateway</center></body></html>";
+
+  /** The controls whose centre some other element covers, by their text. */
+  const covered = (page, selector) =>
+    page.$$eval(selector, (controls) =>
+      controls
+        .filter((control) => {
+          const box = control.getBoundingClientRect();
+          const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+          return !control.contains(hit);
+        })
+        .map((control) => control.textContent.trim() || control.getAttribute("aria-label")),
+    );
+
+  test("the banner keeps a few lines of the whole text and scrolls the rest; the bar and the footer stay free", async () => {
+    const { page, errors } = await openPanel({ streamError: PAGE_ERROR });
+    await waitForActions(page);
+    await page.click('[data-testid="toolbar"] button[data-action-id="fix"]');
+    await page.waitForSelector('[role="alert"]');
+    const text = page.locator('[data-testid="error-banner-text"]');
+    assert.equal(await text.textContent(), PAGE_ERROR);
+    assert.deepEqual(
+      await covered(page, '[data-testid="toolbar"] button, [data-testid="panel-footer"] button, [role="alert"] button'),
+      [],
+    );
+    // The first lines show; the rest is reached by scrolling, from the keyboard too.
+    const { clientHeight, scrollHeight } = await text.evaluate((el) => ({
+      clientHeight: el.clientHeight,
+      scrollHeight: el.scrollHeight,
+    }));
+    assert.ok(clientHeight >= 60 && clientHeight <= 90, `the banner's text is ${clientHeight} px high`);
+    assert.ok(scrollHeight > clientHeight * 2);
+    await text.focus();
+    await page.keyboard.press("End");
+    await page.waitForFunction(
+      () => {
+        const el = document.querySelector('[data-testid="error-banner-text"]');
+        return el.scrollTop + el.clientHeight >= el.scrollHeight - 1;
+      },
+      null,
+      { timeout: 5000 },
+    );
+    // The actions still run.
+    await page.click('[data-testid="toolbar"] button[data-action-id="shorter"]');
+    await page.waitForFunction(() => window.fakeShell.callsOf("stream_llm_action").length === 2);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("a short error keeps its banner out of the Tab order", async () => {
+    const { page } = await openPanel({ streamError: "The service is busy. Try again in a minute." });
+    await waitForActions(page);
+    await page.click('[data-testid="toolbar"] button[data-action-id="fix"]');
+    await page.waitForSelector('[role="alert"]');
+    assert.equal(await page.getAttribute('[data-testid="error-banner-text"]', "tabindex"), null);
+    await page.close();
+  });
+
+  test("Retry of Connection Lost stays in reach under a long banner", async () => {
+    const { page } = await openPanel({ streamError: PAGE_ERROR });
+    await waitForActions(page);
+    // Reopened while the service's answer is held back: the remembered actions show, one runs and
+    // fails, and then the list fails too.
+    await page.evaluate(() => {
+      window.fakeShell.handle("get_actions", () => new Promise((_, reject) => (window.failActions = reject)));
+      window.fakeShell.blur(true);
+    });
+    await page.waitForSelector('[data-testid="panel"]', { state: "detached" });
+    await page.evaluate((ctx) => window.fakeShell.emit("shortcut-triggered-with-text", ctx), CONTEXT);
+    await page.waitForFunction(() => typeof window.failActions === "function");
+    await page.click('[data-testid="toolbar"] button[data-action-id="fix"]');
+    await page.waitForSelector('[role="alert"]');
+    await page.evaluate(() => window.failActions("Request failed: connection refused"));
+    await page.waitForSelector("text=Connection Lost");
+    assert.deepEqual(await covered(page, 'button:has-text("Retry")'), []);
+    await page.close();
+  });
+
+  test("Tab's focus ring around an action button is drawn whole", async () => {
+    const { page } = await openPanel();
+    await waitForActions(page);
+    const button = page.locator('[data-testid="toolbar"] button[data-action-id="fix"]');
+    const box = await button.boundingBox();
+    // Three pixel rows just outside the button, above, below and on its left.
+    const outside = [
+      { x: box.x, y: box.y - 3, width: box.width, height: 3 },
+      { x: box.x, y: box.y + box.height, width: box.width, height: 3 },
+      { x: box.x - 3, y: box.y, width: 3, height: box.height },
+    ];
+    const shots = () => Promise.all(outside.map((clip) => page.screenshot({ clip, animations: "disabled", caret: "hide" })));
+    const before = await shots();
+    for (let i = 0; i < 10 && !(await button.evaluate((el) => el === document.activeElement)); i++) {
+      await page.keyboard.press("Tab");
+    }
+    assert.equal(await button.evaluate((el) => el.matches(":focus-visible")), true);
+    const after = await shots();
+    assert.deepEqual(
+      after.map((shot, i) => !shot.equals(before[i])),
+      [true, true, true],
+      "the ring shows above, below and left of the button",
+    );
+    await page.close();
+  });
+});
+
 describe("looks like its reference pictures", () => {
   for (const theme of ["light", "dark"]) {
     test(`${theme}: idle and streaming`, async () => {

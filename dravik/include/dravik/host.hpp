@@ -24,6 +24,20 @@ class Host {
   // The selected text of the focused element; errors "No selected element", "No selected text".
   virtual std::expected<std::string, std::string> accessibility_selected_text() = 0;
 
+  // How the active window's selection is copied without disturbing the window.
+  enum class CopySource {
+    // The copy keystroke, with the clipboard read and put back after it.
+    kKeystroke,
+    // Read where the window holds it, without any key: a terminal emulator, to which a copy
+    // keystroke would reach the program running in it as an interrupt.
+    kOwnSelection,
+    // The window's application holds no selection: there is nothing to copy.
+    kNothingSelected,
+  };
+  virtual CopySource copy_source() = 0;
+  // The selection the active window holds itself; none when it holds none or did not answer.
+  virtual std::optional<std::string> read_own_selection() = 0;
+
   // Returns once no key is held down, or after `limit`.
   virtual void wait_for_keys_released(std::chrono::milliseconds limit) = 0;
   // Presses the copy keystroke in the active window.

@@ -32,6 +32,24 @@ CaptureResult<void> FakeBridge::activate_app_by_bundle_id(const std::string& bun
   return {};
 }
 
+CaptureResult<ActiveApp> FakeBridge::get_active_app() {
+  auto bundle_id = get_active_app_bundle_id();
+  if (!bundle_id) return std::unexpected(std::move(bundle_id.error()));
+  return ActiveApp{active_window, std::move(*bundle_id)};
+}
+
+CaptureResult<void> FakeBridge::activate_window(std::uint64_t window, const std::string& bundle_id) {
+  if (std::find(open_windows.begin(), open_windows.end(), window) == open_windows.end())
+    return activate_app_by_bundle_id(bundle_id);
+  if (bundle_id.find('\0') != std::string::npos)
+    return std::unexpected(CaptureError::unknown("Invalid bundle ID string"));
+  activated = bundle_id;
+  activated_window = window;
+  active_class = bundle_id;
+  active_window = window;
+  return {};
+}
+
 CaptureResult<void> FakeBridge::write_to_clipboard(const std::string& text) {
   if (text.find('\0') != std::string::npos)
     return std::unexpected(CaptureError::unknown("Failed to create CString from text"));

@@ -22,7 +22,10 @@ class FakeBridge final : public PlatformBridge {
   // The active application's class; none: no active window; an empty optional inside: no class.
   std::optional<std::optional<std::string>> active_class;
   std::vector<std::string> running;  // classes of the open windows
+  std::uint64_t active_window = 1;   // the window of active_class
+  std::vector<std::uint64_t> open_windows;
   std::optional<std::string> activated;
+  std::optional<std::uint64_t> activated_window;  // set when a window was activated as itself
   std::optional<std::string> clipboard;
   std::vector<KeyEvent> keys;
   std::pair<double, double> pointer{0, 0};
@@ -39,6 +42,9 @@ class FakeBridge final : public PlatformBridge {
   CaptureResult<void> hide_application() override { return {}; }
   CaptureResult<std::string> get_active_app_bundle_id() override;
   CaptureResult<void> activate_app_by_bundle_id(const std::string& bundle_id) override;
+  CaptureResult<ActiveApp> get_active_app() override;
+  // The window itself when it is in open_windows, else the class as activate_app_by_bundle_id.
+  CaptureResult<void> activate_window(std::uint64_t window, const std::string& bundle_id) override;
   CaptureResult<void> write_to_clipboard(const std::string& text) override;
 };
 

@@ -89,10 +89,11 @@ Variant property(const ObjectRef& object, const char* interface, const char* nam
   return Variant(value);
 }
 
-std::vector<ObjectRef> children(const ObjectRef& object) {
+std::optional<std::vector<ObjectRef>> object_list(const ObjectRef& object, const char* interface,
+                                                  const char* method, GVariant* args) {
+  const Variant reply = call(object, interface, method, args, G_VARIANT_TYPE("(a(so))"));
+  if (!reply) return std::nullopt;
   std::vector<ObjectRef> out;
-  const Variant reply = call(object, kAccessible, "GetChildren", nullptr, G_VARIANT_TYPE("(a(so))"));
-  if (!reply) return out;
   GVariantIter* iter = nullptr;
   g_variant_get(reply.get(), "(a(so))", &iter);
   const gchar* name = nullptr;
@@ -100,6 +101,10 @@ std::vector<ObjectRef> children(const ObjectRef& object) {
   while (g_variant_iter_loop(iter, "(&s&o)", &name, &path)) out.push_back({name, path});
   g_variant_iter_free(iter);
   return out;
+}
+
+std::vector<ObjectRef> children(const ObjectRef& object) {
+  return object_list(object, kAccessible, "GetChildren", nullptr).value_or(std::vector<ObjectRef>{});
 }
 
 std::optional<long> process_id(const std::string& bus_name) {

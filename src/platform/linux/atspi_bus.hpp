@@ -35,6 +35,10 @@ Variant call(const ObjectRef& object, const char* interface, const char* method,
 // One property of `object`, unboxed; empty on any error.
 Variant property(const ObjectRef& object, const char* interface, const char* name);
 
+// A call that answers a list of accessibles; none on any error. `args` is consumed.
+std::optional<std::vector<ObjectRef>> object_list(const ObjectRef& object, const char* interface,
+                                                  const char* method, GVariant* args);
+
 // The children of an accessible (its applications, for the desktop).
 std::vector<ObjectRef> children(const ObjectRef& object);
 

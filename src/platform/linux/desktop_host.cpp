@@ -6,8 +6,8 @@
 #include "dravik/dravik.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/linux/active_window.hpp"
-#include "platform/linux/copy_keystroke.hpp"
 #include "platform/linux/linux_bridge.hpp"
+#include "platform/linux/terminal.hpp"
 #include "platform/selection_reader.hpp"
 #include "shell/gtk/clipboard.hpp"
 
@@ -43,14 +43,31 @@ class DesktopHost final : public dravik::Host {
     return std::unexpected("No selected text");
   }
 
+  CopySource copy_source() override {
+    const auto active = active_window_info();
+    // Gone meanwhile: the keystroke's own check reports it.
+    if (!active) return CopySource::kKeystroke;
+    const bool terminal = active->pid && holds_pseudo_terminal_master(*active->pid);
+    switch (primary_holder(*active)) {
+      case PrimaryHolder::kThisApplication:
+        return terminal ? CopySource::kOwnSelection : CopySource::kKeystroke;
+      case PrimaryHolder::kUnknown:
+        // A terminal never gets a key; any other window is copied as before.
+        return terminal ? CopySource::kNothingSelected : CopySource::kKeystroke;
+      case PrimaryHolder::kNobody:
+      case PrimaryHolder::kAnotherApplication:
+        break;
+    }
+    return CopySource::kNothingSelected;
+  }
+
+  std::optional<std::string> read_own_selection() override { return shell::clipboard::read_primary_text(); }
+
   void wait_for_keys_released(std::chrono::milliseconds limit) override { wait_until_keys_released(limit); }
 
   std::expected<void, std::string> send_copy_keystroke() override {
-    const auto active = active_window_info();
-    if (!active) return std::unexpected("No active window found");
-    const auto keystroke = copy_keystroke_for(active->window_class.value_or(""));
-    if (!keystroke) return std::unexpected("The active window has no copy keystroke");
-    auto sent = LinuxBridge().send_key_event(keystroke->key_code, keystroke->flags);
+    if (!active_window_info()) return std::unexpected("No active window found");
+    auto sent = LinuxBridge().send_key_event(kKeyC, kFlagCommand);
     if (!sent) return std::unexpected(sent.error().display());
     return {};
   }

@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -87,6 +88,12 @@ CaptureResult<void> LinuxBridge::hide_application() {
 }
 
 CaptureResult<std::string> LinuxBridge::get_active_app_bundle_id() {
+  auto active = get_active_app();
+  if (!active) return std::unexpected(std::move(active.error()));
+  return std::move(active->bundle_id);
+}
+
+CaptureResult<ActiveApp> LinuxBridge::get_active_app() {
   x11::Connection x;
   // No display is a failed system call, not a missing application.
   if (!x) return std::unexpected(CaptureError::unknown("Failed to get NSWorkspace class"));
@@ -94,18 +101,26 @@ CaptureResult<std::string> LinuxBridge::get_active_app_bundle_id() {
   if (!window) return std::unexpected(CaptureError::not_available("No frontmost application"));
   auto klass = x11::window_class(x, *window);
   if (!klass) return std::unexpected(CaptureError::not_available("Bundle ID is null"));
-  return std::move(*klass);
+  return ActiveApp{*window, std::move(*klass)};
 }
 
 CaptureResult<void> LinuxBridge::activate_app_by_bundle_id(const std::string& bundle_id) {
+  return activate_window(None, bundle_id);
+}
+
+CaptureResult<void> LinuxBridge::activate_window(std::uint64_t window, const std::string& bundle_id) {
   if (bundle_id.find('\0') != std::string::npos)
     return std::unexpected(CaptureError::unknown("Invalid bundle ID string"));
   x11::Connection x;
   if (!x) return std::unexpected(CaptureError::unknown("Failed to get running applications"));
 
-  // The most recently raised window of that class: the one the user came from.
+  // The window itself while it is still open with that class: an id of a closed window may
+  // have been given to another one. Otherwise the most recently raised window of the class.
   const auto windows = x11::client_windows_by_stacking(x);
   ::Window target = None;
+  if (window != None && std::find(windows.begin(), windows.end(), window) != windows.end() &&
+      x11::window_class(x, window) == bundle_id)
+    target = window;
   for (auto it = windows.rbegin(); it != windows.rend() && target == None; ++it)
     if (x11::window_class(x, *it) == bundle_id) target = *it;
   if (target == None)

@@ -16,6 +16,8 @@ class LinuxBridge final : public PlatformBridge {
   CaptureResult<void> hide_application() override;
   CaptureResult<std::string> get_active_app_bundle_id() override;
   CaptureResult<void> activate_app_by_bundle_id(const std::string& bundle_id) override;
+  CaptureResult<ActiveApp> get_active_app() override;
+  CaptureResult<void> activate_window(std::uint64_t window, const std::string& bundle_id) override;
   CaptureResult<void> write_to_clipboard(const std::string& text) override;
 };
 

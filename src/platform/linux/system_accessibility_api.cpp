@@ -36,6 +36,7 @@ constexpr auto kFocusReturnWait = std::chrono::milliseconds(300);
 constexpr auto kFocusPollInterval = std::chrono::milliseconds(5);
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kCollection = "org.a11y.atspi.Collection";
 constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kValue = "org.a11y.atspi.Value";
 
@@ -107,6 +108,30 @@ struct FocusSearch {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
+// The one focused element below `root`, found by the application itself in a single call: a walk
+// asks every node twice, hundreds of round trips in an application with menus. None when the
+// application does not offer the search or names no focused element or several (the walk,
+// which picks the deepest, decides then).
+std::optional<ObjectRef> focused_by_collection(const ObjectRef& root) {
+  GVariantBuilder states;
+  g_variant_builder_init(&states, G_VARIANT_TYPE("ai"));
+  guint32 words[2] = {};
+  words[ATSPI_STATE_FOCUSED / 32] |= 1u << (ATSPI_STATE_FOCUSED % 32);
+  for (guint32 word : words) g_variant_builder_add(&states, "i", static_cast<gint32>(word));
+  GVariantBuilder attributes, roles, interfaces;
+  g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+  g_variant_builder_init(&roles, G_VARIANT_TYPE("ai"));
+  g_variant_builder_init(&interfaces, G_VARIANT_TYPE("as"));
+  // Every criterion but the state is empty, and an empty criterion matches under "all".
+  const gint32 all = ATSPI_Collection_MATCH_ALL;
+  GVariant* args =
+      g_variant_new("((aiia{ss}iaiiasib)uib)", &states, all, &attributes, all, &roles, all, &interfaces, all,
+                    FALSE, guint32{ATSPI_Collection_SORT_ORDER_CANONICAL}, gint32{0}, TRUE);
+  auto matches = atspi::object_list(root, kCollection, "GetMatches", args);
+  if (!matches || matches->size() != 1) return std::nullopt;
+  return std::move(matches->front());
+}
+
 // The applications to search: those of the active window's process when it is on the bus
 // (`matched`), else every other application.
 struct Candidates {
@@ -149,6 +174,7 @@ FocusLookup find_focused(const Candidates& in, bool every_window, Deadline deadl
     any_active = any_active || !active.empty();
     if (active.empty() && in.matched && every_window) active = windows;
     for (const auto& window : active) {
+      if (auto focused = focused_by_collection(window)) return {std::move(focused), any_active};
       FocusSearch search{deadline};
       search.walk(window, 0);
       if (search.best) return {std::move(search.best), any_active};

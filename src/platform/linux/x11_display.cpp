@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -124,6 +125,60 @@ std::optional<long> window_pid(const Connection& x, ::Window window) {
   return static_cast<long>(pid[0]);
 }
 
+namespace {
+
+std::optional<::Window> parent_of(const Connection& x, ::Window window) {
+  ErrorTrap trap(x.get());
+  ::Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  const Status ok = XQueryTree(x.get(), window, &root, &parent, &children, &count);
+  if (children) XFree(children);
+  if (trap.failed() || !ok || parent == None || parent == root) return std::nullopt;
+  return parent;
+}
+
+// False only when WM_CLIENT_MACHINE names a host other than this one.
+bool on_this_machine(const Connection& x, ::Window window) {
+  XTextProperty machine{};
+  ErrorTrap trap(x.get());
+  const Status ok = XGetWMClientMachine(x.get(), window, &machine);
+  const handles::XPtr<unsigned char> value(machine.value);
+  if (trap.failed() || !ok || !value || machine.format != 8) return true;
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) return true;
+  return std::string(reinterpret_cast<const char*>(value.get()), machine.nitems) == host;
+}
+
+}  // namespace
+
+std::optional<long> local_pid(const Connection& x, ::Window window) {
+  // Up to the client's own top-level window (the one with WM_STATE), never into the window
+  // manager's frame around it. Windows nest a few levels at most; the bound keeps a broken
+  // tree from looping.
+  std::optional<::Window> at = window;
+  for (int depth = 0; at && depth < 64; ++depth, at = parent_of(x, *at)) {
+    if (const auto pid = window_pid(x, *at)) {
+      if (!on_this_machine(x, *at)) return std::nullopt;
+      return pid;
+    }
+    if (has_property(x, *at, "WM_STATE")) break;
+  }
+  return std::nullopt;
+}
+
+std::optional<::Window> selection_owner(const Connection& x, const char* name) {
+  const ::Window owner = XGetSelectionOwner(x.get(), x.atom(name));
+  if (owner == None) return std::nullopt;
+  return owner;
+}
+
+bool lies_inside(const Connection& x, ::Window window, ::Window ancestor) {
+  std::optional<::Window> at = window;
+  for (int depth = 0; at && depth < 64; ++depth, at = parent_of(x, *at))
+    if (*at == ancestor) return true;
+  return false;
+}
+
 std::vector<::Window> client_windows_by_stacking(const Connection& x) {
   for (const char* name : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"}) {
     if (!has_property(x, x.root(), name)) continue;
@@ -187,7 +242,20 @@ std::optional<ActiveWindowInfo> active_window_info() {
   if (!x) return std::nullopt;
   const auto window = x11::active_window(x);
   if (!window) return std::nullopt;
-  return ActiveWindowInfo{x11::window_class(x, *window), x11::window_pid(x, *window)};
+  return ActiveWindowInfo{*window, x11::window_class(x, *window), x11::local_pid(x, *window)};
+}
+
+PrimaryHolder primary_holder(const ActiveWindowInfo& active) {
+  x11::Connection x;
+  if (!x) return PrimaryHolder::kUnknown;
+  const auto owner = x11::selection_owner(x, "PRIMARY");
+  if (!owner) return PrimaryHolder::kNobody;
+  // Terminals own it from a window inside their own; toolkits such as GTK from a hidden
+  // window of the same process.
+  if (x11::lies_inside(x, *owner, active.window)) return PrimaryHolder::kThisApplication;
+  const auto owner_pid = x11::local_pid(x, *owner);
+  if (!owner_pid || !active.pid) return PrimaryHolder::kUnknown;
+  return *owner_pid == *active.pid ? PrimaryHolder::kThisApplication : PrimaryHolder::kAnotherApplication;
 }
 
 bool wait_until_keys_released(std::chrono::milliseconds limit) {

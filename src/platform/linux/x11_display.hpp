@@ -51,6 +51,14 @@ std::optional<::Window> active_window(const Connection& x);
 std::optional<std::string> window_class(const Connection& x, ::Window window);
 // _NET_WM_PID.
 std::optional<long> window_pid(const Connection& x, ::Window window);
+// The process behind `window` on this machine: the _NET_WM_PID of the window or of its nearest
+// ancestor that has one, unless WM_CLIENT_MACHINE names another host (a remote client's id
+// means nothing here). None when nothing tells.
+std::optional<long> local_pid(const Connection& x, ::Window window);
+// The window that holds the selection `name` (PRIMARY, CLIPBOARD); none when nobody does.
+std::optional<::Window> selection_owner(const Connection& x, const char* name);
+// True when `window` is `ancestor` or lies inside it.
+bool lies_inside(const Connection& x, ::Window window, ::Window ancestor);
 // Top-level client windows, bottom of the stack first.
 std::vector<::Window> client_windows_by_stacking(const Connection& x);
 // The X server's current time, read through a property change on a window of our own.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/gtk/clipboard.hpp"
 #include "shell/gtk/core.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"
 
@@ -159,6 +160,9 @@ Builder& Builder::on_window_event(WindowEventListener listener) {
 std::expected<int, std::string> Builder::run(Context context) {
   const auto& core = handle_.core();
   webview::choose_frame_transport();
+  // Everything here works through X (key grabs, shapes, window placement): in a Wayland session the
+  // windows go to Xwayland rather than to the Wayland display.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
   core->context = std::move(context);
   attach_main_thread();
@@ -188,6 +192,9 @@ std::expected<int, std::string> Builder::run(Context context) {
     g_main_loop_run(core->loop);
     core->loop_running = false;
   }
+  // What the user had on the clipboard, which a capture may have put back under our name,
+  // stays on it after we are gone.
+  clipboard::hand_over_to_manager();
   return core->exit_code;
 }
 

@@ -2,6 +2,7 @@
 // turns its messages into command calls and shell operations.
 #include "handles/glib.hpp"
 #include "shell/gtk/core.hpp"
+#include "shell/gtk/page_origin.hpp"
 #include "shell/page_message.hpp"
 
 namespace lexorin::shell {
@@ -56,7 +57,7 @@ void handle_message(const std::shared_ptr<AppCore>& core, const std::string& lab
   NativeWindow* window = core->host->find(label);
   const char* uri = window != nullptr ? webkit_web_view_get_uri(window->view) : nullptr;
   // Only the application's own pages reach the core.
-  if (uri == nullptr || !std::string_view(uri).starts_with(kOrigin))
+  if (uri == nullptr || !page_may_call(uri))
     return resolver.reject("calls are accepted only from the application's own pages");
 
   if (!jsc_value_is_string(value)) return resolver.reject("invalid message: expected a JSON text");

@@ -32,4 +32,18 @@ std::vector<ShapeRect> rounded_card(int width, int height, int inset, int radius
   return rows;
 }
 
+std::vector<ShapeRect> card_with_handles(int width, int height, int inset, int radius, int handle) {
+  auto rects = rounded_card(width, height, inset, radius);
+  if (rects.empty() || handle <= 0) return rects;
+  inset = std::max(0, inset);
+  const int near = handle / 2, far = handle - near;
+  for (const int cx : {inset, width - inset})
+    for (const int cy : {inset, height - inset}) {
+      const int left = std::max(0, cx - near), top = std::max(0, cy - near);
+      const int right = std::min(width, cx + far), bottom = std::min(height, cy + far);
+      if (right > left && bottom > top) rects.push_back({left, top, right - left, bottom - top});
+    }
+  return rects;
+}
+
 }  // namespace lexorin::shell

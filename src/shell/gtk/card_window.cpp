@@ -1,17 +1,20 @@
 // Windows whose transparent page draws one rounded card. A compositing
 // manager blends their clear areas with what lies behind; without one X shows
 // those areas black, so while the screen is not composited the window is cut
-// (X Shape) to the card. A show maps the window in place with its page's
-// pixels kept off it until the page has painted what the show is for, so that
-// the first thing seen is the new content, never what the window held when it
-// was last hidden: with a compositor the window is then wholly clear, and
-// without one it is cut to nothing meanwhile.
+// (X Shape) to the card and its corner handles. A show maps the window in place
+// with its page's pixels kept off it until the page has painted what the show
+// is for, so that the first thing seen is the new content, never what the
+// window held when it was last hidden: with a compositor the window is then
+// wholly clear, and without one it is cut to nothing meanwhile. In both cases
+// only the card and its handles take the pointer (the input shape): a press in
+// the clear margin goes to the window behind.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "handles/glib.hpp"
+#include "handles/owned.hpp"
 #include "shell/gtk/card_shape.hpp"
 #include "shell/gtk/core.hpp"
 #include "shell/gtk/window_ref.hpp"
@@ -35,33 +38,41 @@ bool composited(NativeWindow& w) {
   return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(w.window)));
 }
 
+using RegionPtr = handles::Owned<cairo_region_t, cairo_region_destroy>;
+
+// The card and its handles as a region of the window; empty while `empty` holds.
+RegionPtr card_region(NativeWindow& w, bool empty) {
+  RegionPtr region(cairo_region_create());
+  if (empty) return region;
+  const CardShape& card = *w.card;
+  const auto rects = card_with_handles(
+      gtk_widget_get_allocated_width(GTK_WIDGET(w.window)),
+      gtk_widget_get_allocated_height(GTK_WIDGET(w.window)), static_cast<int>(std::lround(card.inset)),
+      static_cast<int>(std::lround(card.radius)), static_cast<int>(std::lround(card.handle)));
+  for (const auto& r : rects) {
+    const cairo_rectangle_int_t rect{r.x, r.y, r.width, r.height};
+    cairo_region_union_rectangle(region.get(), &rect);
+  }
+  return region;
+}
+
 void apply_shape(NativeWindow& w) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
   if (gdk == nullptr || !w.card) return;
+  const RegionPtr region = card_region(w, w.revealing);
   // A compositing manager is not told of every change of a shape (xcompmgr keeps the one it saw
   // at the map): with one the window is never cut.
   if (composited(w)) {
     gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
-    return;
+  } else {
+    // Newly shown parts keep what was on screen until the page's pixels arrive, instead of the
+    // window's background, which X shows black.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_pattern(gdk, nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_window_shape_combine_region(gdk, region.get(), 0, 0);
   }
-  // Newly shown parts keep what was on screen until the page's pixels arrive, instead of the
-  // window's background, which X shows black.
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gdk_window_set_background_pattern(gdk, nullptr);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  cairo_region_t* region = cairo_region_create();
-  if (!w.revealing) {
-    const auto rows = rounded_card(gtk_widget_get_allocated_width(GTK_WIDGET(w.window)),
-                                   gtk_widget_get_allocated_height(GTK_WIDGET(w.window)),
-                                   static_cast<int>(std::lround(w.card->inset)),
-                                   static_cast<int>(std::lround(w.card->radius)));
-    for (const auto& row : rows) {
-      const cairo_rectangle_int_t rect{row.x, row.y, row.width, row.height};
-      cairo_region_union_rectangle(region, &rect);
-    }
-  }
-  gdk_window_shape_combine_region(gdk, region, 0, 0);
-  cairo_region_destroy(region);
+  gdk_window_input_shape_combine_region(gdk, region.get(), 0, 0);
 }
 
 // Whether the page's pixels reach the window.

@@ -46,6 +46,7 @@ Changes& changes() {
 }
 
 GtkClipboard* board() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+GtkClipboard* primary() { return gtk_clipboard_get(GDK_SELECTION_PRIMARY); }
 
 void on_owner_change(GtkClipboard*, GdkEvent*, gpointer) {
   auto& c = changes();
@@ -140,12 +141,14 @@ void write_text(const std::string& text) {
   });
 }
 
-std::optional<std::string> read_text(std::chrono::milliseconds limit) {
+namespace {
+
+std::optional<std::string> request_text(GtkClipboard* (*which)(), std::chrono::milliseconds limit) {
   auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
   auto future = answer->get_future();
-  run_on_main_thread([answer] {
+  run_on_main_thread([answer, which] {
     gtk_clipboard_request_text(
-        board(),
+        which(),
         [](GtkClipboard*, const gchar* text, gpointer user) {
           auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(user);
           (*promise)->set_value(text ? std::optional<std::string>(text) : std::nullopt);
@@ -155,6 +158,14 @@ std::optional<std::string> read_text(std::chrono::milliseconds limit) {
   });
   if (future.wait_for(limit) != std::future_status::ready) return std::nullopt;
   return future.get();
+}
+
+}  // namespace
+
+std::optional<std::string> read_text(std::chrono::milliseconds limit) { return request_text(board, limit); }
+
+std::optional<std::string> read_primary_text(std::chrono::milliseconds limit) {
+  return request_text(primary, limit);
 }
 
 std::uint64_t change_count() {
@@ -202,6 +213,46 @@ void restore(std::shared_ptr<Snapshot> snapshot) {
     }
     gdk_display_flush(gdk_display_get_default());
   });
+}
+
+void hand_over_to_manager(std::chrono::milliseconds limit) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !gdk_display_supports_clipboard_persistence(display)) return;
+  // Only what this process holds is ours to hand over.
+  if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) == nullptr) return;
+
+  // The request of the clipboard specification, as gtk_clipboard_store makes it: the manager
+  // fetches every target from us, then answers the requestor. GTK's own call waits ten seconds
+  // for that answer, and a manager that keeps the clipboard its own way (xfce4-clipman) never
+  // gives it; the wait here is bounded by `limit`. The loop serves the manager's fetches.
+  GtkWidget* requestor = gtk_invisible_new();
+  gtk_widget_realize(requestor);
+  struct Wait {
+    GMainLoop* loop;
+    GdkAtom manager;
+  } wait{g_main_loop_new(nullptr, FALSE), gdk_atom_intern_static_string("CLIPBOARD_MANAGER")};
+  const gulong answered =
+      g_signal_connect(requestor, "selection-notify-event",
+                       G_CALLBACK(+[](GtkWidget*, GdkEventSelection* event, gpointer user) -> gboolean {
+                         auto* w = static_cast<Wait*>(user);
+                         if (event->selection == w->manager) g_main_loop_quit(w->loop);
+                         return FALSE;
+                       }),
+                       &wait);
+  const guint timer = g_timeout_add(
+      static_cast<guint>(limit.count()),
+      +[](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      wait.loop);
+  gdk_display_store_clipboard(display, gtk_widget_get_window(requestor), GDK_CURRENT_TIME, nullptr, 0);
+  g_main_loop_run(wait.loop);
+  // Either the answer or the time limit ended the loop; the other is dropped here.
+  if (GSource* pending = g_main_context_find_source_by_id(nullptr, timer)) g_source_destroy(pending);
+  g_signal_handler_disconnect(requestor, answered);
+  gtk_widget_destroy(requestor);
+  g_main_loop_unref(wait.loop);
 }
 
 }  // namespace lexorin::shell::clipboard

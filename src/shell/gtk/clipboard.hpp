@@ -18,6 +18,9 @@ void write_text(const std::string& text);
 // The clipboard as UTF-8 text; none when it holds no text or its owner did not
 // answer within `limit`.
 std::optional<std::string> read_text(std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
+// The same of the PRIMARY selection, the text last selected on the display.
+std::optional<std::string> read_primary_text(
+    std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
 
 // Counts every change of the clipboard's owner seen since the first call.
 std::uint64_t change_count();
@@ -29,5 +32,10 @@ struct Snapshot;
 std::shared_ptr<Snapshot> save(std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
 // Takes the clipboard with the saved contents (an empty snapshot leaves it holding nothing).
 void restore(std::shared_ptr<Snapshot> snapshot);
+
+// At the exit, on the main thread: when this process holds the clipboard and a clipboard
+// manager runs, asks it to keep the contents, as a GTK application does when it quits, and
+// serves its fetches until it answers or `limit` has passed. Otherwise does nothing.
+void hand_over_to_manager(std::chrono::milliseconds limit = std::chrono::seconds(2));
 
 }  // namespace lexorin::shell::clipboard

@@ -19,9 +19,8 @@
 
 namespace lexorin::shell {
 
-// The URI scheme under which the embedded pages are served.
+// The URI scheme under which the embedded pages are served (origin: page_origin.hpp).
 inline constexpr const char* kScheme = "lexorin";
-inline constexpr const char* kOrigin = "lexorin://localhost/";
 
 // Owns one reference of a GObject.
 template <class T>
@@ -182,6 +181,9 @@ inline constexpr int kOffScreen = -20000;
 // A window's place (logical pixels), also while it is warming up off screen.
 void move_window(NativeWindow& window, int x, int y);
 void window_position(NativeWindow& window, int& x, int& y);
+
+// A realized window that must have no shadow tells compositing managers so (window_shadow.cpp).
+void decline_compositor_shadow(NativeWindow& window);
 
 // Warm-ups (warm_up.cpp), main thread.
 // Draws a hidden window's page once, off screen and without the focus, then hides it again; a

@@ -103,6 +103,15 @@ std::expected<void, std::string> GlobalShortcutPlugin::unregister_shortcut(const
   return hotkeys->ungrab(accelerator);
 }
 
+bool GlobalShortcutPlugin::is_registered(const std::string& accelerator) {
+  std::shared_ptr<X11Hotkeys> hotkeys;
+  {
+    std::lock_guard lock(impl_->mutex);
+    hotkeys = impl_->hotkeys;
+  }
+  return hotkeys && hotkeys->holds(accelerator);
+}
+
 bool GlobalShortcutPlugin::handle(const AppHandle&, std::string_view op, InvokeRequest& req) {
   if (op != "register" && op != "unregister") return false;
   auto shortcut = args::string(req.args, req.command, "shortcut");

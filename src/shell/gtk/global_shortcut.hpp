@@ -32,6 +32,8 @@ class GlobalShortcutPlugin : public Plugin {
   // can stand in for the X server.
   virtual std::expected<void, std::string> register_shortcut(const std::string& accelerator);
   virtual std::expected<void, std::string> unregister_shortcut(const std::string& accelerator);
+  // Whether the accelerator is registered now, so that its keys reach the handler.
+  virtual bool is_registered(const std::string& accelerator);
 
  private:
   struct Impl;

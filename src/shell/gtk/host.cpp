@@ -5,6 +5,7 @@
 
 #include "handles/glib.hpp"
 #include "shell/gtk/core.hpp"
+#include "shell/gtk/page_origin.hpp"
 #include "shell/gtk/webview/page_load.hpp"
 #include "shell/gtk/webview/rendering.hpp"
 #include "shell/gtk/window_ref.hpp"
@@ -95,7 +96,7 @@ void connect(gpointer instance, const char* signal, F handler, const std::shared
 std::string page_uri(const std::string& url) {
   std::string path = url;
   while (!path.empty() && path.front() == '/') path.erase(path.begin());
-  return kOrigin + path;
+  return std::string(page_origin()) + path;
 }
 
 void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& rgba) {
@@ -212,6 +213,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
   install_card_shape(core->host, *native);
 
   gtk_widget_realize(window);
+  if (!def.shadow) decline_compositor_shadow(*native);
   webview::log_page_load(native->view, def.label);
   webkit_web_view_load_uri(native->view, page_uri(def.url).c_str());
   windows_[def.label] = std::move(native);

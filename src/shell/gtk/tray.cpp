@@ -8,9 +8,11 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "handles/glib.hpp"
 #include "shell/gtk/app.hpp"
@@ -68,10 +70,15 @@ std::expected<std::string, std::string> write_icons(const TrayDefinition& def) {
   if (ec) return std::unexpected("cannot create " + dir.string() + ": " + ec.message());
   if (auto w = write_text(dir / (def.icon_name + kSymbolicSuffix + ".svg"), def.symbolic_svg); !w)
     return std::unexpected(w.error());
-  if (auto w = write_png(dir / (def.icon_name + "-light.png"), in_colour(def.icon, {0.96, 0.96, 0.96})); !w)
-    return std::unexpected(w.error());
-  if (auto w = write_png(dir / (def.icon_name + "-dark.png"), in_colour(def.icon, {0.11, 0.11, 0.12})); !w)
-    return std::unexpected(w.error());
+  constexpr Rgb kLight{0.96, 0.96, 0.96}, kDark{0.11, 0.11, 0.12};
+  const std::pair<TrayPixmap, Image> pixmaps[] = {
+      {TrayPixmap::light, in_colour(def.icon, kLight)},
+      {TrayPixmap::dark, in_colour(def.icon, kDark)},
+      {TrayPixmap::outlined, outlined(def.icon, kDark, kLight, 2)},
+  };
+  for (const auto& [pixmap, image] : pixmaps)
+    if (auto w = write_png(dir / (def.icon_name + pixmap_suffix(pixmap)), image); !w)
+      return std::unexpected(w.error());
   return dir.string();
 }
 
@@ -103,19 +110,6 @@ std::optional<Rgb> tray_foreground(GdkScreen* screen) {
   return colour;
 }
 
-bool desktop_prefers_dark() {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (settings == nullptr) return false;
-  gboolean prefer_dark = FALSE;
-  gchar* theme = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme,
-               nullptr);
-  std::string name = theme != nullptr ? theme : "";
-  g_free(theme);
-  for (auto& c : name) c = static_cast<char>(g_ascii_tolower(c));
-  return prefer_dark || name.find("dark") != std::string::npos;
-}
-
 struct ActivateData {
   std::string id;
   std::function<void(const std::string&)> handler;
@@ -130,25 +124,43 @@ void on_activate(GtkMenuItem*, ActivateData* d) {
 }  // namespace lexorin::shell
 
 // The indicator, with one change: where no StatusNotifierItem host is there and it falls back to an
-// XEmbed tray icon, which shows pixels only, the icon is the light or the dark pixmap, whichever suits
-// the tray, instead of the symbolic icon drawn in the theme's one colour.
+// XEmbed tray icon, which shows pixels only, the icon is the pixmap that suits the tray (light, dark,
+// or outlined where the tray does not tell its colours) instead of the symbolic icon drawn in the
+// theme's one colour, and the indicator's title is the icon's tooltip.
 using LexorinTrayIndicator = AppIndicator;
 using LexorinTrayIndicatorClass = AppIndicatorClass;
 G_DEFINE_TYPE(LexorinTrayIndicator, lexorin_tray_indicator, APP_INDICATOR_TYPE)
 
+// The library's fallback looks for the indicator's icon folder in the default icon theme's search
+// path and appends it when missing; its search loop runs past the end of the path list whenever the
+// folder is not in it. With the folder appended first, the loop finds it and stops inside the list.
+static void put_in_icon_search_path(const char* folder) {
+  if (folder == nullptr) return;
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  gchar** path = nullptr;
+  gint count = 0;
+  gtk_icon_theme_get_search_path(theme, &path, &count);
+  const bool present =
+      std::any_of(path, path + count, [folder](const gchar* p) { return g_strcmp0(p, folder) == 0; });
+  g_strfreev(path);
+  if (!present) gtk_icon_theme_append_search_path(theme, folder);
+}
+
 // GtkStatusIcon is deprecated, and it is what an XEmbed tray is reached through.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 static GtkStatusIcon* lexorin_tray_indicator_fallback(AppIndicator* indicator) {
+  put_in_icon_search_path(app_indicator_get_icon_theme_path(indicator));
   GtkStatusIcon* icon = APP_INDICATOR_CLASS(lexorin_tray_indicator_parent_class)->fallback(indicator);
+  const char* title = app_indicator_get_title(indicator);
+  if (icon != nullptr && title != nullptr) gtk_status_icon_set_tooltip_text(icon, title);
   const char* folder = app_indicator_get_icon_theme_path(indicator);
   std::string name = app_indicator_get_icon(indicator) != nullptr ? app_indicator_get_icon(indicator) : "";
   const std::string suffix = lexorin::shell::kSymbolicSuffix;
   if (icon == nullptr || folder == nullptr || !name.ends_with(suffix)) return icon;
   name.resize(name.size() - suffix.size());
-  const bool light =
-      lexorin::shell::light_pixmap_suits(lexorin::shell::tray_foreground(gtk_status_icon_get_screen(icon)),
-                                         lexorin::shell::desktop_prefers_dark());
-  const auto file = std::filesystem::path(folder) / (name + (light ? "-light.png" : "-dark.png"));
+  const auto pixmap =
+      lexorin::shell::pixmap_for_tray(lexorin::shell::tray_foreground(gtk_status_icon_get_screen(icon)));
+  const auto file = std::filesystem::path(folder) / (name + lexorin::shell::pixmap_suffix(pixmap));
   gtk_status_icon_set_from_file(icon, file.c_str());
   return icon;
 }

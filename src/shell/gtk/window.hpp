@@ -87,10 +87,13 @@ class Window {
 };
 
 // Where a transparent window's page draws its one rounded card, in logical pixels: the card's
-// distance from every window edge and its corner radius.
+// distance from every window edge, its corner radius, and the side of the square handles the page
+// centres on its corners. The card and the handles take the pointer; the rest of the window lets it
+// through to what lies behind.
 struct CardShape {
   double inset = 0;
   double radius = 0;
+  double handle = 0;
 };
 
 // What a new window is made from.
@@ -106,6 +109,8 @@ struct WindowDefinition {
   bool decorations = true;
   bool always_on_top = false;
   bool skip_taskbar = false;
+  // Whether compositing managers may draw their own shadow around the window. When not, the window
+  // tells them so, and a card window's clear margin is declared the page's own shadow.
   bool shadow = true;
   bool focused = true;
   // A close request hides the window instead: it lives until the application ends.

@@ -168,6 +168,13 @@ struct X11Hotkeys::Impl {
     return {};
   }
 
+  bool holds(const std::string& text) {
+    auto combination = resolve(text);
+    std::lock_guard lock(mutex);
+    if (combination && grabs.contains(*combination)) return true;
+    return std::ranges::any_of(grabs, [&](const auto& grab) { return grab.second.accelerator == text; });
+  }
+
   using Pending = std::vector<std::pair<std::string, bool>>;
 
   // Maps one key event to at most one callback, under the lock.
@@ -292,5 +299,7 @@ std::expected<void, std::string> X11Hotkeys::grab(const std::string& accelerator
 std::expected<void, std::string> X11Hotkeys::ungrab(const std::string& accelerator) {
   return impl_->ungrab(accelerator);
 }
+
+bool X11Hotkeys::holds(const std::string& accelerator) { return impl_->holds(accelerator); }
 
 }  // namespace lexorin::shell

@@ -27,6 +27,8 @@ class X11Hotkeys {
   // is already ours succeeds without a second grab.
   std::expected<void, std::string> grab(const std::string& accelerator);
   std::expected<void, std::string> ungrab(const std::string& accelerator);
+  // Whether the accelerator, or another text of the same combination, is grabbed now.
+  bool holds(const std::string& accelerator);
 
   struct Impl;
 

@@ -1,8 +1,11 @@
 // A window with an entry and a text view, one of them focused with a selection.
 //   lexorin-capture-target --class NAME --report FILE [--focus entry|textview|readonly]
-//                          [--text TEXT] [--select START END] [--no-a11y]
+//                          [--text TEXT] [--select START END] [--no-a11y] [--copy-delay MS]
 // Writes "ready" to FILE once the window has the focus, and then the entry's text
-// after each change ("entry:<text>"), so that a test can see what was pasted.
+// after each change ("entry:<text>"), so that a test can see what was pasted, and "copy"
+// whenever the entry is asked to copy (Control+C). With --copy-delay the entry puts its
+// selection on the clipboard only MS milliseconds after it was asked, as a slow
+// application does.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -18,6 +21,7 @@ struct Options {
   std::string focus = "entry";
   std::string text = "hello entry world";
   int start = 0, end = 0;
+  int copy_delay_ms = 0;
 };
 
 Options options;
@@ -33,6 +37,22 @@ void report(const std::string& line) {
 
 void on_entry_changed(GtkEditable* editable, gpointer) {
   report(std::string("entry:") + gtk_entry_get_text(GTK_ENTRY(editable)));
+}
+
+void on_copy(GtkEntry* entry, gpointer) {
+  report("copy");
+  if (options.copy_delay_ms <= 0) return;
+  g_signal_stop_emission_by_name(entry, "copy-clipboard");
+  int start = 0, end = 0;
+  if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end)) return;
+  g_timeout_add(
+      static_cast<guint>(options.copy_delay_ms),
+      [](gpointer text) -> gboolean {
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), static_cast<gchar*>(text), -1);
+        g_free(text);
+        return G_SOURCE_REMOVE;
+      },
+      gtk_editable_get_chars(GTK_EDITABLE(entry), start, end));
 }
 
 gboolean select_and_report(gpointer) {
@@ -81,6 +101,8 @@ int main(int argc, char** argv) {
     else if (arg == "--select" && i + 2 < argc) {
       options.start = std::atoi(argv[++i]);
       options.end = std::atoi(argv[++i]);
+    } else if (arg == "--copy-delay" && i + 1 < argc) {
+      options.copy_delay_ms = std::atoi(argv[++i]);
     } else if (arg == "--no-a11y") {
       setenv("NO_AT_BRIDGE", "1", 1);
       setenv("GTK_A11Y", "none", 1);
@@ -103,6 +125,7 @@ int main(int argc, char** argv) {
   if (options.focus == "entry") gtk_entry_set_text(GTK_ENTRY(entry), options.text.c_str());
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), options.text.c_str(), -1);
   g_signal_connect(entry, "changed", G_CALLBACK(on_entry_changed), nullptr);
+  g_signal_connect(entry, "copy-clipboard", G_CALLBACK(on_copy), nullptr);
   gtk_box_pack_start(GTK_BOX(box), entry, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), readonly, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);

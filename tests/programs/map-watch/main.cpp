@@ -10,12 +10,12 @@
 // comes once the watch is in place.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <set>
 #include <string>
+
+#include "../follow_x_events.hpp"
 
 namespace {
 
@@ -82,41 +82,31 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   Window last_active = active_window(), last_focus = None;
-  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
-  for (;;) {
-    while (XPending(display)) {
-      XEvent e;
-      XNextEvent(display, &e);
-      if (e.type == CreateNotify) watch(e.xcreatewindow.window);
-      if (e.type == MapNotify && e.xmap.event == e.xmap.window && title_of(e.xmap.window) == title) {
-        XWindowAttributes a;
-        int x = 0, y = 0;
-        Window child;
-        XGetWindowAttributes(display, e.xmap.window, &a);
-        XTranslateCoordinates(display, e.xmap.window, root, 0, 0, &x, &y, &child);
-        std::printf("map %lu %d %d %d %d %d\n", e.xmap.window, a.override_redirect ? 1 : 0, x, y, a.width,
-                    a.height);
-      }
-      if (e.type == UnmapNotify && e.xunmap.event == e.xunmap.window && title_of(e.xunmap.window) == title)
-        std::printf("unmap %lu\n", e.xunmap.window);
-      if (e.type == PropertyNotify && e.xproperty.window == root) {
-        const Window active = active_window();
-        if (active != last_active) std::printf("active %lu %s\n", active, title_of(active).c_str());
-        last_active = active;
-      }
-      Window focus = None;
-      int revert = 0;
-      XGetInputFocus(display, &focus, &revert);
-      if (focus != last_focus) std::printf("focus %lu %s\n", focus, title_of(focus).c_str());
-      last_focus = focus;
-      std::fflush(stdout);
+  follow_x_events_until_stdin_closes(display, [&](XEvent& e) {
+    if (e.type == CreateNotify) watch(e.xcreatewindow.window);
+    if (e.type == MapNotify && e.xmap.event == e.xmap.window && title_of(e.xmap.window) == title) {
+      XWindowAttributes a;
+      int x = 0, y = 0;
+      Window child;
+      XGetWindowAttributes(display, e.xmap.window, &a);
+      XTranslateCoordinates(display, e.xmap.window, root, 0, 0, &x, &y, &child);
+      std::printf("map %lu %d %d %d %d %d\n", e.xmap.window, a.override_redirect ? 1 : 0, x, y, a.width,
+                  a.height);
     }
-    if (poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents) {
-      char buffer[64];
-      if (read(0, buffer, sizeof buffer) <= 0) break;
+    if (e.type == UnmapNotify && e.xunmap.event == e.xunmap.window && title_of(e.xunmap.window) == title)
+      std::printf("unmap %lu\n", e.xunmap.window);
+    if (e.type == PropertyNotify && e.xproperty.window == root) {
+      const Window active = active_window();
+      if (active != last_active) std::printf("active %lu %s\n", active, title_of(active).c_str());
+      last_active = active;
     }
-  }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != last_focus) std::printf("focus %lu %s\n", focus, title_of(focus).c_str());
+    last_focus = focus;
+    std::fflush(stdout);
+  });
   XCloseDisplay(display);
   return 0;
 }

@@ -72,6 +72,41 @@ TEST_F(RecoveryTest, RejectedRefreshForgetsTheRefreshTokenAndKeepsTheAccessToken
   EXPECT_TRUE(events.items().empty());
 }
 
+// No network, or the provider in trouble, says nothing about the refresh token: both calls
+// answer "auth-required" for now and keep it, in memory and in the keychain, for the next try.
+TEST_F(RecoveryTest, AProviderDownOrOutOfReachKeepsTheRefreshToken) {
+  struct Row {
+    const char* name;
+    bool out_of_reach;
+    std::function<shell::CommandResult()> call;
+  };
+  const auto actions = [this] { return get_actions(); };
+  const auto flags = [this] { return get_flags(); };
+  const Row rows[] = {
+      {"actions, provider answers 503", false, actions},
+      {"actions, provider out of reach", true, actions},
+      {"flags, provider answers 503", false, flags},
+      {"flags, provider out of reach", true, flags},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auth::Endpoints endpoints = auth::compiled_endpoints();
+    endpoints.identity_provider = row.out_of_reach ? closed_host() : host;
+    state = std::make_unique<auth::AuthState>(endpoints);
+    state->set_token("access-stale");
+    state->set_refresh_token(kOutageRefresh);
+    state->mark_startup_done();
+    put_in_keychain(kOutageRefresh);
+    const auto result = row.call();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), service::kAuthRequired);
+    EXPECT_EQ(state->get_refresh_token(), kOutageRefresh);
+    EXPECT_EQ(keychain_token(), kOutageRefresh);
+    EXPECT_EQ(state->get_token(), "access-stale");
+  }
+  EXPECT_TRUE(events.items().empty());
+}
+
 TEST_F(RecoveryTest, CalledDuringTheStartUpWaitRefreshesWhatTheRestoreFound) {
   auto future = asio::co_spawn(rt.executor(), commands::get_actions_with(*state, deps()), asio::use_future);
   ASSERT_TRUE(api.wait_for("/v1/actions", 1, kBound));

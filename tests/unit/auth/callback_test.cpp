@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "auth/callback_listener.hpp"
 #include "auth/login.hpp"
 
 namespace lexorin::auth {
@@ -85,8 +86,7 @@ TEST(ParseCallback, CutRequestStillParsesItsFirstLine) {
   EXPECT_EQ(parsed->code, "C");
 }
 
-// The listener answers any other path with 404: the path is split from the
-// request line exactly as the callback's query is.
+// The path is split from the request line exactly as the callback's query is.
 TEST(RequestPath, IsTheTargetBeforeItsQuery) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"GET /?code=C&state=S HTTP/1.1\r\n\r\n", "/"},
@@ -101,6 +101,73 @@ TEST(RequestPath, IsTheTargetBeforeItsQuery) {
       {"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", std::nullopt},
   };
   for (const auto& [head, path] : cases) EXPECT_EQ(request_path(head), path) << head;
+}
+
+// Which path the web site's forward page chooses is its own affair: only the
+// attempt's state makes a request the callback, and everything else is answered.
+TEST(ScreenRequest, OnlyTheAttemptsStateMakesTheCallback) {
+  const std::string S = "state-of-this-attempt";
+  struct Case {
+    const char* name;
+    std::string head;
+    bool callback;
+    Opt code, error;     // of the callback
+    std::string answer;  // otherwise the start of the answer; empty: closed without one
+  };
+  const std::string not_found = "HTTP/1.1 404 Not Found\r\n";
+  const std::string bad = "HTTP/1.1 400 Bad Request\r\n";
+  const Case cases[] = {
+      {"root", "GET /?code=C&state=" + S + " HTTP/1.1\r\n\r\n", true, "C", {}, ""},
+      {"a path of the forward page's choice",
+       "GET /callback?state=" + S + "&code=C HTTP/1.1\r\n\r\n",
+       true,
+       "C",
+       {},
+       ""},
+      {"a deeper path, POST",
+       "POST /auth/desktop/done?code=C&state=" + S + " HTTP/1.0\r\n\r\n",
+       true,
+       "C",
+       {},
+       ""},
+      {"the provider's error with the state",
+       "GET /cb?error=denied&state=" + S + " HTTP/1.1\r\n\r\n",
+       true,
+       {},
+       "denied",
+       ""},
+      {"favicon", "GET /favicon.ico HTTP/1.1\r\n\r\n", false, {}, {}, not_found},
+      {"root without a query", "GET / HTTP/1.1\r\n\r\n", false, {}, {}, not_found},
+      {"the state after a fragment mark",
+       "GET /callback#state=" + S + " HTTP/1.1\r\n\r\n",
+       false,
+       {},
+       {},
+       not_found},
+      {"a query without the state", "GET /callback?code=C HTTP/1.1\r\n\r\n", false, {}, {}, bad},
+      {"another attempt's state", "GET /callback?code=C&state=other HTTP/1.1\r\n\r\n", false, {}, {}, bad},
+      {"the state in another letter case",
+       "GET /?code=C&state=State-of-this-attempt HTTP/1.1\r\n\r\n",
+       false,
+       {},
+       {},
+       bad},
+      {"not HTTP", "\x16\x03\x01\x02\x00\x01", false, {}, {}, ""},
+      {"nothing", "", false, {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    const Screened screened = screen_request(c.head, S);
+    ASSERT_EQ(screened.callback.has_value(), c.callback) << c.name;
+    if (c.callback) {
+      EXPECT_EQ(screened.callback->code, c.code) << c.name;
+      EXPECT_EQ(screened.callback->error, c.error) << c.name;
+      EXPECT_EQ(screened.callback->state, S) << c.name;
+    }
+    if (c.answer.empty())
+      EXPECT_EQ(screened.answer, "") << c.name;
+    else
+      EXPECT_TRUE(screened.answer.starts_with(c.answer)) << c.name << ": " << screened.answer;
+  }
 }
 
 }  // namespace

@@ -42,6 +42,15 @@ TEST(RefreshResponse, JudgedAsThePartsSay) {
   EXPECT_TRUE(not_json.error().starts_with("Failed to parse refresh response: ")) << not_json.error();
 }
 
+// Only the provider's refusal of the token itself may cost the user the sign-in.
+TEST(RefreshRefusal, OnlyAClientErrorThatIsNotAskingToWait) {
+  const std::pair<long, bool> cases[] = {
+      {400, true},  {401, true},  {403, true},  {404, true},  {499, true},  {408, false}, {429, false},
+      {200, false}, {302, false}, {399, false}, {500, false}, {502, false}, {503, false}, {0, false},
+  };
+  for (const auto& [status, refused] : cases) EXPECT_EQ(refresh_token_refused(status), refused) << status;
+}
+
 }  // namespace
 }  // namespace lexorin::auth
 

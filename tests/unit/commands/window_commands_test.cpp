@@ -1,6 +1,8 @@
 // The panel's window commands through the real dispatcher, in a process
 // without a display: arguments are decoded before the body runs, and the
 // bodies' answers reach the page unchanged.
+#include "commands/window_commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "app/dispatcher.hpp"
 #include "commands/states.hpp"
+#include "platform/fake/fake_bridge.hpp"
 
 namespace lexorin::app {
 namespace {
@@ -90,6 +93,33 @@ TEST_F(WindowCommands, HideAppPassesTheBridgeErrorAndKeepsTheIdentifier) {
   }
 }
 
+// The remembered window gets the focus while it is open; without it, or once it has gone, the
+// application's class decides.
+TEST(HideApp, ReactivatesTheRememberedWindowElseTheApplication) {
+  struct Case {
+    std::optional<std::uint64_t> window;
+    std::vector<std::uint64_t> open;
+    std::optional<std::uint64_t> activated_window;
+  };
+  const Case cases[] = {
+      {7, {5, 7}, 7},
+      {7, {5}, std::nullopt},
+      {std::nullopt, {5, 7}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    platform::fake::FakeBridge bridge;
+    bridge.running = {"Mousepad"};
+    bridge.open_windows = c.open;
+    ASSERT_TRUE(commands::reactivate(bridge, "Mousepad", c.window));
+    EXPECT_EQ(bridge.activated, "Mousepad");
+    EXPECT_EQ(bridge.activated_window, c.activated_window) << c.open.size();
+  }
+  platform::fake::FakeBridge none;
+  const auto gone = commands::reactivate(none, "Mousepad", 7);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().display(), "Not available: No running app with that bundle ID");
+}
+
 // The update check is not there yet.
 TEST(CommandTable, HoldsTheApplicationsCommands) {
   std::set<std::string_view> names;
@@ -97,6 +127,7 @@ TEST(CommandTable, HoldsTheApplicationsCommands) {
   const std::set<std::string_view> expected = {
       "get_settings",
       "update_settings",
+      "get_shortcut_state",
       "open_settings",
       "hide_app",
       "set_keep_window",

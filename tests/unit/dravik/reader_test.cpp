@@ -20,6 +20,10 @@ class FakeHost final : public Host {
   std::string clipboard = "former";
   bool copy_key_fails = false;
 
+  // How the active window gives up its selection, and what it holds itself.
+  CopySource source = CopySource::kKeystroke;
+  std::optional<std::string> own_selection;
+
   int ax_runs = 0, copy_runs = 0, restores = 0;
   std::uint64_t changes = 0;
   std::vector<std::string> log;
@@ -28,6 +32,11 @@ class FakeHost final : public Host {
   Text accessibility_selected_text() override {
     ++ax_runs;
     return ax;
+  }
+  CopySource copy_source() override { return source; }
+  std::optional<std::string> read_own_selection() override {
+    log.push_back("own selection");
+    return own_selection;
   }
   void wait_for_keys_released(std::chrono::milliseconds) override { log.push_back("keys released"); }
   std::expected<void, std::string> send_copy_keystroke() override {
@@ -151,6 +160,44 @@ TEST_F(ReaderTest, CopyWaitsForKeysAndRestoresAfterReading) {
   EXPECT_EQ(host->log, (std::vector<std::string>{"keys released", "save", "copy", "read", "restore"}));
 }
 
+// A window that holds no selection is not pressed, and one that must not get a key (a terminal)
+// is read where it holds its selection: in neither is the clipboard touched or waited for.
+TEST_F(ReaderTest, CopyWithoutAKeystrokeWhereTheWindowDecides) {
+  struct Case {
+    Host::CopySource source;
+    std::optional<std::string> own;
+    std::string expected;
+    bool remembered;
+  };
+  const Case cases[] = {
+      {Host::CopySource::kNothingSelected, std::string("stale"), "", false},
+      {Host::CopySource::kOwnSelection, std::string(" ls -l\n"), "ls -l", true},
+      {Host::CopySource::kOwnSelection, std::nullopt, "", false},
+      {Host::CopySource::kOwnSelection, std::string("\t\n"), "", false},
+  };
+  for (const auto& c : cases) {
+    auto fresh = std::make_shared<FakeHost>();
+    fresh->ax = std::unexpected("No selected element");
+    fresh->source = c.source;
+    fresh->own_selection = c.own;
+    Reader own_reader(fresh);
+    EXPECT_EQ(own_reader.get_selected_text(), c.expected) << c.expected;
+    EXPECT_EQ(fresh->copy_runs, 0);
+    EXPECT_EQ(own_reader.remembered("TextEdit").has_value(), c.remembered) << c.expected;
+    EXPECT_EQ(fresh->clipboard, "former");
+    for (const auto& step : fresh->log) EXPECT_EQ(step, "own selection");
+  }
+}
+
+TEST_F(ReaderTest, InvalidUtf8OfTheWindowsOwnSelectionIsAnError) {
+  host->ax = std::unexpected("No selected element");
+  host->source = Host::CopySource::kOwnSelection;
+  host->own_selection = std::string("\xc3(");
+  const auto result = reader.get_selected_text();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "invalid utf-8 sequence from index 0");
+}
+
 TEST_F(ReaderTest, InvalidUtf8CopyIsAnError) {
   host->ax = std::unexpected("No selected element");
   host->copies = std::string("ok\xff");
@@ -193,6 +240,8 @@ TEST_F(ReaderTest, ReadsRunOneAtATime) {
   struct SlowHost final : Host {
     std::atomic<int> inside{0}, most{0};
     std::optional<std::string> active_window_owner() override { return "A"; }
+    CopySource copy_source() override { return CopySource::kKeystroke; }
+    std::optional<std::string> read_own_selection() override { return std::nullopt; }
     Text accessibility_selected_text() override {
       most = std::max(most.load(), ++inside);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

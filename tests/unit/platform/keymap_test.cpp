@@ -6,7 +6,6 @@
 #include <set>
 
 #include "platform/fake/fake_bridge.hpp"
-#include "platform/linux/copy_keystroke.hpp"
 
 namespace lexorin::platform {
 namespace {
@@ -45,28 +44,6 @@ TEST(FakeBridge, KeyEventsAndClipboardRules) {
   ASSERT_FALSE(nul);
   EXPECT_EQ(nul.error().display(), "Unknown error: Failed to create CString from text");
   EXPECT_EQ(bridge.clipboard, "kept");
-}
-
-}  // namespace
-}  // namespace lexorin::platform
-
-namespace lexorin::platform {
-namespace {
-
-TEST(CopyKeystroke, TerminalsAreNotInterrupted) {
-  const Keystroke control_c{8, 0x100000}, control_shift_c{8, 0x120000};
-  const std::pair<const char*, std::optional<Keystroke>> cases[] = {
-      {"Gedit", control_c},
-      {"firefox", control_c},
-      {"", control_c},
-      {"Gnome-terminal", control_shift_c},
-      {"Xfce4-terminal", control_shift_c},
-      {"kitty", control_shift_c},
-      {"Alacritty", control_shift_c},
-      {"XTerm", std::nullopt},
-      {"URxvt", std::nullopt},
-  };
-  for (const auto& [klass, expected] : cases) EXPECT_EQ(copy_keystroke_for(klass), expected) << klass;
 }
 
 }  // namespace

@@ -67,5 +67,40 @@ TEST(RoundedCardEdges, AWindowWithNoRoomForACardHasNone) {
     EXPECT_TRUE(rounded_card(c.width, c.height, c.inset, c.radius).empty()) << c.width << "x" << c.height;
 }
 
+// The area that takes the pointer: the card, and a square handle centred on each of its corners.
+TEST(CardWithHandles, HoldsTheCardAndEachHandleSquareWhole) {
+  constexpr int kWidth = 600, kHeight = 300, kInset = 20, kRadius = 14, kHandle = 16;
+  const auto g = grid(kWidth, kHeight, card_with_handles(kWidth, kHeight, kInset, kRadius, kHandle));
+  const auto card = grid(kWidth, kHeight, rounded_card(kWidth, kHeight, kInset, kRadius));
+  // The handles: 16 px squares centred on the card's corners, 8 px each side of them.
+  const auto in_handle = [](int x, int y) {
+    const auto near = [](int v, int edge) { return v >= edge - 8 && v < edge + 8; };
+    return (near(x, kInset) || near(x, kWidth - kInset)) && (near(y, kInset) || near(y, kHeight - kInset));
+  };
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      ASSERT_EQ(g[y][x] > 0, card[y][x] > 0 || in_handle(x, y)) << "pixel " << x << "," << y;
+  // 4 px outside each corner of the card, where a hand misses the corner: inside a handle.
+  for (const auto& [x, y] : {std::pair{16, 16}, {583, 16}, {16, 283}, {583, 283}}) EXPECT_GT(g[y][x], 0);
+  // The margin between the handles lets the pointer through.
+  for (const auto& [x, y] : {std::pair{8, 150}, {300, 8}, {591, 150}, {300, 291}, {11, 11}})
+    EXPECT_EQ(g[y][x], 0);
+}
+
+TEST(CardWithHandles, HandlesReachingPastTheWindowAreCutToIt) {
+  // No margin: the handles centred on the window's own corners keep only their inner quarter.
+  const auto g = grid(100, 80, card_with_handles(100, 80, 0, 20, 16));
+  EXPECT_GT(g[0][0], 0);
+  EXPECT_GT(g[79][99], 0);
+  EXPECT_GT(g[7][7], 0);
+  EXPECT_EQ(g[8][1], 0);  // below the handle, in the corner's rounding
+}
+
+TEST(CardWithHandles, NoCardNoHandles) {
+  EXPECT_TRUE(card_with_handles(40, 300, 20, 14, 16).empty());
+  // Without handles it is the card alone.
+  EXPECT_EQ(card_with_handles(600, 300, 20, 14, 0), rounded_card(600, 300, 20, 14));
+}
+
 }  // namespace
 }  // namespace lexorin::shell

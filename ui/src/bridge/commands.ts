@@ -1,7 +1,7 @@
 // One typed call per command of the native core. Each rejects with the
 // command's error text.
 import { getVersion, invoke } from "../shell";
-import type { ActionInfo, AppSettings, AuthStatus, FeatureFlags, SelectionContext } from "./types";
+import type { ActionInfo, AppSettings, AuthStatus, FeatureFlags, SelectionContext, ShortcutState } from "./types";
 
 export interface StreamRequest {
   text: string;
@@ -14,6 +14,7 @@ export const streamLlmAction = (request: StreamRequest) =>
 export const cancelLlmStream = (requestId: string) => invoke<null>("cancel_llm_stream", { requestId });
 export const getSettings = () => invoke<AppSettings>("get_settings");
 export const updateSettings = (key: string, value: unknown) => invoke<null>("update_settings", { key, value });
+export const getShortcutState = () => invoke<ShortcutState>("get_shortcut_state");
 export const hideApp = () => invoke<null>("hide_app");
 export const login = () => invoke<null>("login");
 export const logout = () => invoke<null>("logout");

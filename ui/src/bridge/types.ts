@@ -9,6 +9,15 @@ export interface AppSettings {
   global_shortcut: string;
 }
 
+/** Whether the shortcut in force can open the panel. */
+export interface ShortcutState {
+  accelerator: string;
+  /** Its keys reach the application; false when the system refused every shortcut tried. */
+  registered: boolean;
+  /** A Wayland session: only keys typed in X11 applications reach it. */
+  x11_only: boolean;
+}
+
 export interface SelectionContext {
   text: string;
   editable: boolean;

@@ -472,6 +472,73 @@ describe("Copy & Close and Replace", () => {
   });
 });
 
+describe("typing and acting before the typing pause ends", () => {
+  // No timer runs between the typing and the command: the typing's commit is still pending.
+  const type = (value: string) => fireEvent.change(textArea(), { target: { value } });
+  const later = () => act(async () => vi.advanceTimersByTime(1000));
+
+  async function completedRun(ctx: SelectionContext) {
+    const handles = await openPanel(ctx);
+    await runAction();
+    await tokens("Result");
+    await chunk({ done: true, cancelled: false });
+    return handles;
+  }
+
+  it.each([
+    ["Copy & Close after a result", READ_ONLY, true, { code: "KeyC", ctrlKey: true, shiftKey: true }],
+    ["Copy & Close on the selection", READ_ONLY, false, { code: "KeyC", ctrlKey: true, shiftKey: true }],
+    ["Replace after a result", EDITABLE, true, { code: "KeyE", ctrlKey: true }],
+    ["Replace on the selection", EDITABLE, false, { code: "KeyE", ctrlKey: true }],
+  ] as const)("%s hands over the typed text", async (_name, ctx, afterRun, key) => {
+    vi.useFakeTimers();
+    const { onDismiss } = afterRun ? await completedRun(ctx) : await openPanel(ctx);
+    const typed = afterRun ? "Result, typed" : "typed over";
+    type(typed);
+    press(key);
+    await settle();
+    const handedOver = [...clipboard, ...shell.callsOf("replace_in_source").map((c) => String(c.args.text))];
+    expect(handedOver).toEqual([typed]);
+    expect(onDismiss).toHaveBeenCalledWith(ctx.editable ? "replace" : "copy_close");
+  });
+
+  it("the footer's Replace hands over the typed text", async () => {
+    vi.useFakeTimers();
+    await completedRun(EDITABLE);
+    type("Result, typed");
+    fireEvent.click(screen.getByRole("button", { name: /Replace/ }));
+    await settle();
+    expect(shell.callsOf("replace_in_source").map((c) => c.args)).toEqual([{ text: "Result, typed" }]);
+  });
+
+  it("a run takes the typed text; the result stays, and undo gives the typed text back", async () => {
+    vi.useFakeTimers();
+    await openPanel(EDITABLE);
+    type("typed over");
+    await runAction();
+    expect(streamCalls().map((c) => c.text)).toEqual(["typed over"]);
+    await tokens("Result");
+    await chunk({ done: true, cancelled: false });
+    await later();
+    expect(textArea().value).toBe("Result");
+    press({ code: "KeyZ", ctrlKey: true });
+    expect(textArea().value).toBe("typed over");
+    press({ code: "KeyZ", ctrlKey: true });
+    expect(textArea().value).toBe("hello world");
+  });
+
+  it("undo steps back over the typing, which does not come back later", async () => {
+    vi.useFakeTimers();
+    await openPanel();
+    type("hello world, typed");
+    press({ code: "KeyZ", ctrlKey: true });
+    await later();
+    expect(textArea().value).toBe("hello world");
+    press({ code: "KeyZ", ctrlKey: true, shiftKey: true });
+    expect(textArea().value).toBe("hello world, typed");
+  });
+});
+
 describe("keys", () => {
   it("Escape closes; with Mod held it does nothing; Mod+Comma opens the settings", async () => {
     const { onDismiss } = await openPanel();

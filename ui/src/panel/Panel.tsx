@@ -12,7 +12,7 @@ import { useAuthError } from "./prompts/AuthErrorContext";
 import { useNetworkError } from "./prompts/NetworkErrorContext";
 import { ResizeHandles } from "./ResizeHandles";
 import { ResultEditor, type ResultEditorHandle } from "./ResultEditor";
-import { useTextContext } from "./text";
+import { resultFlags, useTextContext } from "./text";
 import { useWindowDrag } from "./useWindowDrag";
 import { useWindowResize } from "./useWindowResize";
 
@@ -41,8 +41,7 @@ export function Panel({
   usePanelKeys({
     open: stage === "open",
     run,
-    canCopyResult: model.canCopyResult,
-    canRewriteResult: model.canRewriteResult,
+    settledFlags: () => resultFlags(model.selectionCtx, model.flushPendingText()),
     networkErrorShown: network.error !== null,
     selectAll: () => editor.current?.selectAll(),
     undo: () => model.undo(false),

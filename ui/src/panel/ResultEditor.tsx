@@ -53,33 +53,34 @@ const TEXT_CLASSES = clsx(
  * grows shows the result.
  */
 export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
-  const { text, throttledSetTextWithHistory } = useTextContext();
+  const { text, textVersion, throttledSetTextWithHistory } = useTextContext();
   const open = useContext(PanelOpenContext);
   const [value, setValue] = useState(text);
-  // The local value takes a new model text in the same render, so that the
-  // shadows measured after it see the content the area shows.
-  const [shownText, setShownText] = useState(text);
-  // The first step of a long text is shown: the rest follows.
-  const [partial, setPartial] = useState(false);
-  if (shownText !== text) {
+  // The local value takes each change of the model's text in the same render,
+  // so that the shadows measured after it see the content the area shows.
+  const [shownVersion, setShownVersion] = useState(textVersion);
+  // While only the first step of a long text is shown: the whole text, which follows.
+  const [rest, setRest] = useState<string | null>(null);
+  const partial = rest !== null;
+  if (shownVersion !== textVersion) {
     // A running stream shows its own view, which only grows.
     const cut = !isStreaming && text.length > FIRST_FRAME_CHARS;
-    setShownText(text);
+    setShownVersion(textVersion);
     setValue(cut ? firstFrameOf(text) : text);
-    setPartial(cut);
+    setRest(cut ? text : null);
   }
   useEffect(() => {
-    if (!partial) return;
+    if (rest === null) return;
     let current = true;
     void frames(2).then(() => {
       if (!current) return;
-      setValue(shownText);
-      setPartial(false);
+      setValue(rest);
+      setRest(null);
     });
     return () => {
       current = false;
     };
-  }, [partial, shownText]);
+  }, [rest]);
   const [shadows, setShadows] = useState<Shadows>(noShadows);
   const areaRef = useRef<HTMLTextAreaElement>(null);
   const viewRef = useRef<HTMLDivElement>(null);

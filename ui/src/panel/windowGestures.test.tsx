@@ -166,6 +166,40 @@ describe("drag", () => {
     expect(shell.tracked()).toEqual([["panel_dragged", null]]);
   });
 
+  describe("the strip stays where a pointer can take it again", () => {
+    const monitor = (x: number, y: number, width: number, height: number) => ({
+      name: "",
+      position: { x, y },
+      size: { width, height },
+      scaleFactor: 1,
+    });
+    // A tall monitor, and beside it a shorter one whose top lies 312 px lower.
+    const SIDE_BY_SIDE = [monitor(0, 0, 1920, 1080), monitor(1920, 312, 1366, 768)];
+
+    it.each([
+      ["at the top of the screen: the card's top edge stops there", 1, [monitor(0, 0, 1366, 768)], [400, 0], [100, -20]],
+      ["scale 2: the margin counts twice", 2, [monitor(0, 0, 2732, 1536)], [800, 0], [200, -40]],
+      ["scale 2, strip still on screen: the window follows", 2, [monitor(0, 0, 2732, 1536)], [800, 10], [200, -36]],
+      ["the shorter monitor's top holds it lower", 1, SIDE_BY_SIDE, [2000, 312], [1700, 292]],
+      ["over the taller one at that height it goes on", 1, SIDE_BY_SIDE, [1000, 312], [700, 289]],
+      ["monitors unknown: nothing holds it", 1, null, [400, 0], [100, -23]],
+    ] as const)("%s", async (_, scale, monitors, [px, py], [x, y]) => {
+      shell.handle("plugin:window|scale_factor", () => scale);
+      shell.handle("plugin:window|available_monitors", () => {
+        if (!monitors) throw "no monitors";
+        return monitors;
+      });
+      render(<Surface />);
+      // Taken 300 px from the window's left edge, 3 px into the 4 px strip below the 20 px margin.
+      fireEvent.mouseDown(screen.getByTestId("strip"), { clientX: 300, clientY: 23 });
+      await settle();
+      await moveTo(px, py);
+      fireEvent.mouseUp(window);
+      await settle();
+      expect(windowOps()).toEqual([["set_position", { x, y, logical: false }]]);
+    });
+  });
+
   it("a release without a press sends nothing", async () => {
     render(<Surface />);
     await moveTo(50, 50);
@@ -232,16 +266,33 @@ describe("resize", () => {
     runFrames();
     expect(windowOps()).toEqual([["set_size", { width: 651.4, height: 300, logical: true }]]);
     shell.handle("plugin:window|outer_size", () => ({ width: 1302.8, height: 600 }));
-    await moveTo(1520, 700);
     fireEvent.mouseUp(window);
-    runFrames();
     await settle();
-    // The move whose frame had not run is dropped.
-    expect(windowOps()).toHaveLength(1);
     expect(shell.tracked()).toEqual([["panel_resized", { width_px: 651, height_px: 300 }]]);
   });
 
-  it("a pointer answer that arrives after the release changes nothing", async () => {
+  it("a move whose frame has not run when the hand lets go reaches the window at the release, once", async () => {
+    render(<Surface />);
+    press("nw");
+    await settle();
+    await moveTo(180, 90);
+    runFrames();
+    await moveTo(160, 80);
+    fireEvent.mouseUp(window);
+    await settle();
+    expect(windowOps()).toEqual([
+      ["set_position", { x: 90, y: 45, logical: true }],
+      ["set_size", { width: 610, height: 305, logical: true }],
+      ["set_position", { x: 80, y: 40, logical: true }],
+      ["set_size", { width: 620, height: 310, logical: true }],
+    ]);
+    runFrames();
+    expect(windowOps()).toHaveLength(4);
+    expect(shell.tracked()).toEqual([["panel_resized", { width_px: 620, height_px: 310 }]]);
+  });
+
+  /** A resize from the bottom-right handle, released while the pointer's answer to its one move is due. */
+  const releaseWithAnswerDue = async () => {
     let answer!: (v: { x: number; y: number }) => void;
     render(<Surface />);
     press("se");
@@ -249,6 +300,22 @@ describe("resize", () => {
     shell.handle("plugin:window|cursor_position", () => new Promise((resolve) => (answer = resolve)));
     fireEvent.mouseMove(window);
     fireEvent.mouseUp(window);
+    return (v: { x: number; y: number }) => answer(v);
+  };
+
+  it("a pointer answer that arrives after the release still places the window, and the report waits for it", async () => {
+    const answer = await releaseWithAnswerDue();
+    await settle();
+    expect(shell.tracked()).toEqual([]);
+    await act(async () => answer({ x: 1600, y: 800 }));
+    await settle();
+    expect(windowOps()).toEqual([["set_size", { width: 700, height: 350, logical: true }]]);
+    expect(shell.tracked()).toEqual([["panel_resized", { width_px: 700, height_px: 350 }]]);
+  });
+
+  it("an answer still due when a new resize starts is dropped", async () => {
+    const answer = await releaseWithAnswerDue();
+    press("se");
     await act(async () => answer({ x: 1600, y: 800 }));
     runFrames();
     await settle();

@@ -188,4 +188,39 @@ describe("GeneralSettings", () => {
     ]);
     expect(button("System")).toHaveAttribute("aria-pressed", "true");
   });
+
+  describe("the shortcut's real state", () => {
+    const state = (registered: boolean, x11_only: boolean) => () => ({
+      accelerator: "CommandOrControl+Shift+E",
+      registered,
+      x11_only,
+    });
+    const note = () => screen.queryByTestId("shortcut-state")?.textContent ?? null;
+
+    it.each([
+      ["works", state(true, false), null],
+      ["is refused", state(false, false), /^Not active: the system refused this shortcut/],
+      ["is refused in a Wayland session", state(false, true), /^Not active/],
+      ["hears only X11 applications", state(true, true), /works only while an X11 application has the focus/],
+    ])("where it %s", async (_, answer, shown) => {
+      mount({ get_shortcut_state: answer });
+      await ready();
+      await waitFor(() => expect(shell.callsOf("get_shortcut_state").length).toBeGreaterThan(0));
+      await act(async () => {});
+      if (shown === null) expect(note()).toBeNull();
+      else expect(note()).toMatch(shown);
+    });
+
+    it("is asked again after a shortcut was saved", async () => {
+      let registered = false;
+      mount({ get_shortcut_state: () => state(registered, false)() });
+      await ready();
+      await waitFor(() => expect(note()).toMatch(/^Not active/));
+      registered = true;
+      fireEvent.click(button("Record New"));
+      press("KeyK", { ctrlKey: true, altKey: true });
+      fireEvent.click(button("Save"));
+      await waitFor(() => expect(note()).toBeNull());
+    });
+  });
 });

@@ -3,6 +3,7 @@ import { getSettings, track, updateSettings, type Appearance } from "../bridge";
 import { AppearanceCards } from "./AppearanceCards";
 import { errorText } from "./errorText";
 import { ShortcutCard } from "./ShortcutCard";
+import { ShortcutStateNote } from "./ShortcutStateNote";
 import { useShortcutRecorder } from "./useShortcutRecorder";
 
 function SectionHeading({ children }: { children: string }) {
@@ -51,6 +52,7 @@ export function GeneralSettings() {
       <section>
         <SectionHeading>Global Shortcut</SectionHeading>
         <ShortcutCard recorder={recorder} />
+        <ShortcutStateNote saved={recorder.saved} />
         {error && <p className="mt-2 text-xs text-red-500 dark:text-red-400">{error}</p>}
       </section>
     </div>

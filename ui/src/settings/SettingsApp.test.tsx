@@ -154,6 +154,19 @@ describe("SettingsApp", () => {
     expect(within(sidebar()).queryByText("Login timed out")).not.toBeInTheDocument();
   });
 
+  it("a long sign-in error, cut to one line, is whole on hover and is announced whole", async () => {
+    const long = `Token exchange failed: 502 Bad Gateway: ${"<p>upstream unavailable</p>".repeat(6)}`;
+    mount(SIGNED_OUT, {
+      login: () => {
+        throw long;
+      },
+    });
+    fireEvent.click(await screen.findByRole("button", { name: "Sign In" }));
+    const alert = await within(sidebar()).findByRole("alert");
+    expect(alert).toHaveTextContent(long, { normalizeWhitespace: false });
+    expect(alert).toHaveAttribute("title", long);
+  });
+
   it("refreshes on auth-changed and auth-token-refreshed; the spinner shows meanwhile and the last answer wins", async () => {
     const queue = statusQueue();
     mount(queue.handler);

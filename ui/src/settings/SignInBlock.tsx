@@ -37,7 +37,12 @@ export function SignInBlock({ signedIn, email, loading, error, onSignIn, onSignO
           Sign In
         </button>
       )}
-      {error && <p className="mt-2 truncate text-[11px] text-red-400">{error}</p>}
+      {/* Cut to one line; the whole text shows on hover and is announced as it appears. */}
+      {error && (
+        <p role="alert" title={error} className="mt-2 truncate text-[11px] text-red-400">
+          {error}
+        </p>
+      )}
     </div>
   );
 }

@@ -6,6 +6,7 @@ export {
   LogicalPosition,
   LogicalSize,
   type AppWindow,
+  type Monitor,
   type PhysicalPosition,
   type PhysicalSize,
 } from "./window";

@@ -10,6 +10,13 @@ export interface PhysicalSize {
   width: number;
   height: number;
 }
+/** A monitor as the native side describes it: its place and size on the screen, in physical pixels. */
+export interface Monitor {
+  name: string;
+  position: PhysicalPosition;
+  size: PhysicalSize;
+  scaleFactor: number;
+}
 
 /** A position or size given in logical (CSS) pixels instead of physical ones. */
 export class LogicalPosition {
@@ -37,6 +44,8 @@ export interface AppWindow {
   scaleFactor(): Promise<number>;
   /** Where the pointer is on the screen now, in physical pixels, as the native side reads it. */
   cursorPosition(): Promise<PhysicalPosition>;
+  /** Every monitor of the screen. */
+  availableMonitors(): Promise<Monitor[]>;
   isVisible(): Promise<boolean>;
   isFocused(): Promise<boolean>;
   /** Called with true when this window gains the focus and false when it loses it. */
@@ -62,6 +71,7 @@ function windowOf(label: string): AppWindow {
     outerSize: () => op("outer_size"),
     scaleFactor: () => op("scale_factor"),
     cursorPosition: () => op("cursor_position"),
+    availableMonitors: () => op("available_monitors"),
     isVisible: () => op("is_visible"),
     isFocused: () => op("is_focused"),
     async onFocusChanged(callback) {

@@ -33,7 +33,12 @@ export function Toolbar(props: ToolbarProps) {
       onWheel={onWheel}
       className="flex shrink-0 items-center gap-2 border-t border-gray-200 bg-black/5 p-2 dark:border-white/10 dark:bg-white/2"
     >
-      <div ref={rowRef} className="scrollbar-hide flex min-w-0 flex-1 flex-nowrap gap-1 overflow-x-auto">
+      {/* A scrolling row clips whatever leaves its box: 4 px of room on every side (taken back by the
+          margins) keep a focused button's ring whole. */}
+      <div
+        ref={rowRef}
+        className="scrollbar-hide -m-1 flex min-w-0 flex-1 flex-nowrap gap-1 overflow-x-auto p-1"
+      >
         {actions.map((action, index) => {
           const highlighted = action.id === flashId || (isStreaming && action.id === activeActionId);
           return (

@@ -3,14 +3,15 @@ import { openSettings } from "../../bridge/commands";
 import { isMac } from "../../bridge/platform";
 import { track } from "../../bridge/analytics";
 import type { ActionBarHandle } from "../ActionBar";
+import type { ResultFlags } from "../text";
 import type { PanelRun } from "./usePanelRun";
 
 export interface PanelKeysOptions {
   /** Keys act only while the panel is open. */
   open: boolean;
   run: PanelRun;
-  canCopyResult: boolean;
-  canRewriteResult: boolean;
+  /** The hand-overs the text offers once typing still waiting for its pause is committed. */
+  settledFlags: () => ResultFlags;
   networkErrorShown: boolean;
   selectAll: () => void;
   undo: () => void;
@@ -29,14 +30,18 @@ export function usePanelKeys(options: PanelKeysOptions): void {
     const mod = isMac ? event.metaKey : event.ctrlKey;
     const { code } = event;
     const streaming = o.run.isStreamingNow();
+    // Copy and Replace judge the text the user sees, typed a moment ago included.
+    const copyKey = code === "KeyC" && event.shiftKey && mod;
+    const replaceKey = code === "KeyE" && mod && !streaming;
+    const flags = copyKey || replaceKey ? o.settledFlags() : null;
 
-    if (o.canCopyResult && code === "KeyC" && event.shiftKey && mod) {
+    if (copyKey && flags?.canCopyResult) {
       event.preventDefault();
       track("panel_shortcut_used", { shortcut: "copy_close" });
       o.run.copyClose();
       return;
     }
-    if (o.canRewriteResult && !streaming && code === "KeyE" && mod) {
+    if (replaceKey && flags?.canRewriteResult) {
       event.preventDefault();
       void o.run.replace();
       return;

@@ -10,7 +10,7 @@ export function useResultHandOff(
   stream: RunStream,
   { onDismiss, isKeeping }: Pick<PanelBodyProps, "onDismiss" | "isKeeping">,
 ) {
-  const { text, selectionCtx } = useTextContext();
+  const { flushPendingText, selectionCtx } = useTextContext();
   const replacing = useRef(false);
 
   const copyClose = () => {
@@ -19,6 +19,7 @@ export function useResultHandOff(
       void stream.stop();
       return;
     }
+    const text = flushPendingText();
     if (r.completedAt > 0) {
       track("result_copied", {
         request_id: r.requestId,
@@ -40,6 +41,7 @@ export function useResultHandOff(
     const r = stream.record();
     if (r.streaming || isKeeping || replacing.current) return;
     replacing.current = true;
+    const text = flushPendingText();
     try {
       await replaceInSource(text);
       track("result_replaced", {

@@ -86,7 +86,8 @@ export function useRunStream({ onOutcome }: Pick<PanelBodyProps, "onOutcome">) {
       requestId,
       result: "",
       actionId: id,
-      input: model.text,
+      // Typed a moment ago and not yet committed, it is still the text the run is for.
+      input: model.flushPendingText(),
       startedAt: Date.now(),
       completedAt: 0,
     });

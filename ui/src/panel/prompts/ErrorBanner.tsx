@@ -1,9 +1,16 @@
+import { useRef } from "react";
+import { useOverflows } from "./useOverflows";
+
 interface ErrorBannerProps {
   error: string | null;
   onClose: () => void;
 }
 
-/** The inline notice of a failed action; nothing is drawn without a text. */
+/**
+ * The inline notice of a failed action; nothing is drawn without a text. A long
+ * text (a service's whole error page) shows its first lines and scrolls, so the
+ * action bar and the footer below the banner stay in reach.
+ */
 export function ErrorBanner({ error, onClose }: ErrorBannerProps) {
   if (!error) return null;
   return (
@@ -19,7 +26,7 @@ export function ErrorBanner({ error, onClose }: ErrorBannerProps) {
               info
             </span>
           </div>
-          <h3 className="min-w-0 flex-1 text-[14px] font-medium text-orange-600 dark:text-orange-400">{error}</h3>
+          <BannerText text={error} />
           <button
             type="button"
             aria-label="Close error message"
@@ -32,6 +39,24 @@ export function ErrorBanner({ error, onClose }: ErrorBannerProps) {
           </button>
         </div>
       </div>
+    </div>
+  );
+}
+
+/** At most four lines high; the rest scrolls, by wheel or, once focused, by keyboard. */
+function BannerText({ text }: { text: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  const scrolls = useOverflows(box);
+  return (
+    <div
+      ref={box}
+      data-testid="error-banner-text"
+      tabIndex={scrolls ? 0 : undefined}
+      className="max-h-[5.25rem] min-w-0 flex-1 overflow-y-auto"
+    >
+      <h3 className="text-[14px] leading-[1.3125rem] font-medium break-words text-orange-600 dark:text-orange-400">
+        {text}
+      </h3>
     </div>
   );
 }

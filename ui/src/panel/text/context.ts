@@ -4,6 +4,12 @@ import type { SelectionContext } from "../../bridge";
 export interface TextContextValue {
   selectionCtx: SelectionContext;
   text: string;
+  /**
+   * Counts the changes of the text. Typing committed and undone in one
+   * handler leaves the text as it was, but the editor showing the typing must
+   * still take it.
+   */
+  textVersion: number;
   canCopyResult: boolean;
   canRewriteResult: boolean;
   setTextWithHistory: (value: string) => void;
@@ -13,6 +19,11 @@ export interface TextContextValue {
    * call is committed one typing pause (300 ms) after it, nothing before.
    */
   throttledSetTextWithHistory: (value: string) => void;
+  /**
+   * Commits typing that still waits for its pause, at once, and answers the
+   * text as it then stands: what the user sees. Undo and redo do it first too.
+   */
+  flushPendingText: () => string;
   undo: (drop?: boolean) => void;
   redo: () => void;
   resetHistory: () => void;
