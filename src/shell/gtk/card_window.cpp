@@ -26,11 +26,15 @@ namespace {
 // The longest a show waits for the page: a page that never answers must not leave the window unseen.
 constexpr guint kRevealLimitMs = 1000;
 
-// Resolves once the page has painted the content of this showing. A page without the reveal
-// function has only its next frame to wait for. The page is told whether an entry animation can be
-// seen at all: only a compositing manager blends a window in.
+// Resolves once the page has painted the content of this showing. A page still starting defines
+// its reveal function a moment later (and then takes the showing's content itself): it is waited
+// for, as the warm-up waits for its own; a page without one has only its next frames to wait for.
+// The page is told whether an entry animation can be seen at all: only a compositing manager
+// blends a window in.
 constexpr const char* kRevealScript = R"(
-  if (typeof window.__LEXORIN_REVEAL__ === "function") await window.__LEXORIN_REVEAL__(%s);
+  const ready = () => typeof window.__LEXORIN_REVEAL__ === "function";
+  for (let i = 0; i < 50 && !ready(); ++i) await new Promise((done) => setTimeout(done, 20));
+  if (ready()) await window.__LEXORIN_REVEAL__(%s);
   else await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
   return true;)";
 

@@ -285,8 +285,10 @@ describe("PanelApp closing", () => {
     await mountPanel();
     await openWithContext();
     shell.window.visible = true;
+    // The page asked once as it started.
+    const asked = shell.callsOf("plugin:window|is_visible").length;
     act(() => shell.blur(false));
-    await waitFor(() => expect(shell.callsOf("plugin:window|is_visible")).toHaveLength(1));
+    await waitFor(() => expect(shell.callsOf("plugin:window|is_visible")).toHaveLength(asked + 1));
     await settle();
     expect(isOpen()).toBe(true);
     expect(tracked("panel_closed")).toEqual([]);
@@ -438,6 +440,32 @@ describe("PanelApp with the editor", () => {
     expect(screen.getByRole("textbox")).toHaveValue("the opening's text");
     expect(screen.getByTestId("panel").classList.contains("animate-panel-enter")).toBe(animate);
   });
+
+  it.each([
+    ["with the selection it left behind", "the selection", "the selection"],
+    ["empty when it left none", null, ""],
+  ])(
+    "shown before the page listened, opens as it starts, %s, and answers the reveal asked after",
+    async (_, pending, shown) => {
+      shell.window.visible = true;
+      shell.window.focused = true;
+      shell.handle("consume_pending_context", () => (pending ? context({ text: pending }) : null));
+      await mountPanel(true);
+      await waitFor(() => expect(screen.getByRole("textbox")).toHaveValue(shown));
+      await act(() => window.__LEXORIN_REVEAL__!(false));
+      expect(screen.getByTestId("panel").classList.contains("animate-panel-enter")).toBe(false);
+
+      // The next showing waits for its own context: nothing left over answers it.
+      act(() => shell.blur(true));
+      let revealed = false;
+      const reveal = window.__LEXORIN_REVEAL__!(false).then(() => void (revealed = true));
+      await act(() => frames(3));
+      expect(revealed).toBe(false);
+      act(() => shell.emit("shortcut-triggered-with-text", context({ text: "the next text" })));
+      await act(() => reveal);
+      expect(screen.getByRole("textbox")).toHaveValue("the next text");
+    },
+  );
 
   it("brings a typed edit back as the last text after Escape", async () => {
     await mountPanel(true);

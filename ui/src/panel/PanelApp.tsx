@@ -73,7 +73,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const lastTextRef = useRef("");
   const currentTextRef = useRef("");
   const warming = useWarmUp();
-  const { animateEntry, delivered } = useReveal();
+  const { animateEntry, delivered, gone } = useReveal();
 
   const setOpen = useCallback((next: boolean) => {
     const wasOpen = openRef.current;
@@ -86,9 +86,10 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       const handedOver = record.closeMethod === "replace" || record.closeMethod === "copy_close";
       lastTextRef.current = handedOver ? "" : currentTextRef.current;
       setContentKey((key) => key + 1);
+      gone();
     }
     setOpenState(next);
-  }, []);
+  }, [gone]);
 
   // A delivery while open changes the context but not the content, whose text
   // the body keeps in `currentTextRef`.
@@ -131,6 +132,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       if (ctx) openWithContext(ctx);
       return;
     }
+    gone();
     if (keepRef.current) return;
     // The native side keeps the window shown on a focus loss right after
     // showing it; the content stays while the window does.
@@ -142,6 +144,24 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       holdSubscription((async () => getCurrentWindow().onFocusChanged((focused) => void onFocusChanged(focused)))()),
     [],
   );
+
+  // A window shown before the page listened (the shortcut while the application was still
+  // starting): that showing's events went unheard, so the page takes what it left behind.
+  const started = useRef(false);
+  const onStart = useEffectEvent(async () => {
+    if (!(await windowIsVisible())) return;
+    const ctx = await consumePendingContext().catch(() => null);
+    if (ctx) openWithContext(ctx);
+    else if (!openRef.current) {
+      openWith({ text: "", editable: false });
+      trackOpenedWithoutSelection("");
+    }
+  });
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void onStart();
+  }, []);
 
   const onDismiss = useCallback(
     async (closeMethod: CloseMethod = "escape") => {

@@ -4,8 +4,9 @@ import { frames } from "./frames";
 declare global {
   interface Window {
     /**
-     * Called by the native shell each time it shows the window, before that showing's context
-     * arrives; resolves once the page has painted what the next delivery of a context drew.
+     * Called by the native shell each time it shows the window; resolves once the page has painted
+     * what that showing's context drew. The context comes after the call, or before it when the
+     * window was shown before the page could listen (it then takes the context as it starts).
      * `animate`: whether the screen blends the window with what lies behind, so that an entry
      * animation can be seen at all.
      */
@@ -18,6 +19,8 @@ export interface Reveal {
   animateEntry: boolean;
   /** Called by each delivery of a context, in the same update as what it draws. */
   delivered: () => void;
+  /** Called when the window goes: a delivery no showing has waited for is then of no use. */
+  gone: () => void;
 }
 
 /** The native shell's wait for the page to paint a showing's content before the window appears. */
@@ -26,10 +29,17 @@ export function useReveal(): Reveal {
   const [deliveries, setDeliveries] = useState(0);
   const animate = useRef(false);
   const waiting = useRef<Array<() => void>>([]);
+  // A delivery that came before the showing's call: painted, or about to be, for that showing.
+  const unclaimed = useRef(false);
 
   useEffect(() => {
     window.__LEXORIN_REVEAL__ = (animateNext) => {
       animate.current = animateNext;
+      // Already drawn, without the entry animation: the window shows it as it is.
+      if (unclaimed.current) {
+        unclaimed.current = false;
+        return frames(2);
+      }
       return new Promise<void>((resolve) => waiting.current.push(resolve));
     };
     return () => {
@@ -44,8 +54,12 @@ export function useReveal(): Reveal {
   }, [deliveries]);
 
   const delivered = useCallback(() => {
+    if (waiting.current.length === 0) unclaimed.current = true;
     setAnimateEntry(animate.current);
     setDeliveries((n) => n + 1);
   }, []);
-  return { animateEntry, delivered };
+  const gone = useCallback(() => {
+    unclaimed.current = false;
+  }, []);
+  return { animateEntry, delivered, gone };
 }
