@@ -260,19 +260,24 @@ struct Image {
   std::vector<std::uint32_t> pixels;
 };
 
+// A rectangle of `source` (a window, or the root for what the screen shows), as RGB pixels.
+std::optional<Image> read_pixels(Drawable source, int x, int y, int width, int height) {
+  XImage* xi = XGetImage(g_display, source, x, y, width, height, AllPlanes, ZPixmap);
+  if (!xi) return std::nullopt;
+  Image img{width, height, {}};
+  img.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int yy = 0; yy < height; ++yy)
+    for (int xx = 0; xx < width; ++xx)
+      img.pixels[static_cast<std::size_t>(yy) * width + xx] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
+  XDestroyImage(xi);
+  return img;
+}
+
 std::optional<Image> grab(Window w) {
   XWindowAttributes attrs;
   g_x_error = false;
   if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
-  XImage* x = XGetImage(g_display, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
-  if (!x) return std::nullopt;
-  Image img{attrs.width, attrs.height, {}};
-  img.pixels.resize(static_cast<std::size_t>(attrs.width) * attrs.height);
-  for (int y = 0; y < attrs.height; ++y)
-    for (int xx = 0; xx < attrs.width; ++xx)
-      img.pixels[static_cast<std::size_t>(y) * attrs.width + xx] = XGetPixel(x, xx, y) & 0xFFFFFF;
-  XDestroyImage(x);
-  return img;
+  return read_pixels(w, 0, 0, attrs.width, attrs.height);
 }
 
 // What the screen shows where the panel is: with a compositing manager the window's own pixels are
@@ -289,15 +294,7 @@ std::optional<Image> grab_screen(Window w) {
   XGetWindowAttributes(g_display, root, &screen);
   if (x < 0 || y < 0 || x + attrs.width > screen.width || y + attrs.height > screen.height)
     return std::nullopt;
-  XImage* xi = XGetImage(g_display, root, x, y, attrs.width, attrs.height, AllPlanes, ZPixmap);
-  if (!xi) return std::nullopt;
-  Image img{attrs.width, attrs.height, {}};
-  img.pixels.resize(static_cast<std::size_t>(attrs.width) * attrs.height);
-  for (int yy = 0; yy < attrs.height; ++yy)
-    for (int xx = 0; xx < attrs.width; ++xx)
-      img.pixels[static_cast<std::size_t>(yy) * attrs.width + xx] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
-  XDestroyImage(xi);
-  return img;
+  return read_pixels(root, x, y, attrs.width, attrs.height);
 }
 
 long distance(std::uint32_t a, std::uint32_t b) {
