@@ -17,7 +17,7 @@ import {
   trackOpenedWithoutSelection,
   trackShortcutFailed,
 } from "./openingRecord";
-import { PanelBody } from "./panelBody";
+import { PanelProviders as PanelBody } from "./PanelProviders";
 import { useWarmUp, WarmBody } from "./warmUp";
 
 const closedContext: SelectionContext = { text: "", editable: false };
