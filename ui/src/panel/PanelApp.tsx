@@ -17,7 +17,7 @@ import {
   trackOpenedWithoutSelection,
   trackShortcutFailed,
 } from "./openingRecord";
-import { PanelBody } from "./panelBody";
+import { PanelProviders as PanelBody } from "./PanelProviders";
 import { useReveal } from "./useReveal";
 import { useWarmUp } from "./warmUp";
 
