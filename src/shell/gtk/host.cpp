@@ -174,7 +174,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
     gtk_widget_set_app_paintable(window, TRUE);
   }
 
-  native->content = GRef<WebKitUserContentManager>(webkit_user_content_manager_new());
+  native->content.reset(webkit_user_content_manager_new());
   install_bridge(core, *native);
 
   // Views share one web process: the first live view is every later one's relative.
