@@ -249,11 +249,10 @@ void WindowHost::send_events(NativeWindow& window, std::vector<std::string> item
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<WindowRef> sent(static_cast<WindowRef*>(data));
         // The outcome does not matter (a throwing handler was already logged); only that it ran.
-        GError* error = nullptr;
-        if (JSCValue* value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-          g_object_unref(value);
-        if (error != nullptr) g_error_free(error);
+        GError* raw = nullptr;
+        const handles::GObjectPtr<JSCValue> value(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+        const handles::GErrorPtr error(raw);
         auto host = sent->host.lock();
         NativeWindow* window = window_of(*sent);
         if (window == nullptr) return;
