@@ -193,7 +193,7 @@ std::shared_ptr<Snapshot> save(std::chrono::milliseconds limit) {
 }
 
 void restore(std::shared_ptr<Snapshot> snapshot) {
-  call_on_main_thread([snapshot] {
+  call_on_main_thread([snapshot = std::move(snapshot)] {
     std::vector<GtkTargetEntry> entries;
     {
       std::lock_guard lock(snapshot->mutex);

@@ -101,7 +101,7 @@ std::string page_uri(const std::string& url) {
 
 void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& rgba) {
   constexpr int kSide = 32;
-  if (rgba.size() != static_cast<std::size_t>(kSide * kSide * 4)) return;
+  if (rgba.size() != std::size_t{kSide} * kSide * 4) return;
   const handles::GBytesPtr bytes(g_bytes_new(rgba.data(), rgba.size()));
   const handles::GObjectPtr<GdkPixbuf> pixbuf(
       gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, kSide, kSide, kSide * 4));
