@@ -259,7 +259,6 @@ TEST_F(ReaderTest, ReadsRunOneAtATime) {
   auto slow = std::make_shared<SlowHost>();
   Reader shared(slow);
   std::vector<std::thread> threads;
-  threads.reserve(4);
   for (int i = 0; i < 4; ++i) threads.emplace_back([&] { (void)shared.get_selected_text(); });
   for (auto& t : threads) t.join();
   EXPECT_EQ(slow->most.load(), 1);
