@@ -46,6 +46,7 @@ TEST(Resolver, MovedFromResolverDoesNotAnswer) {
   {
     Resolver first(answers.sink());
     Resolver second(std::move(first));
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from resolver is what this test calls.
     first.reject("from the moved-from one");
     second.resolve("value");
   }
