@@ -35,7 +35,9 @@ TEST(Resolver, AnswersOnlyOnce) {
 
 TEST(Resolver, DroppingUnansweredRejects) {
   Answers answers;
-  { Resolver resolver(answers.sink()); }
+  {
+    Resolver resolver(answers.sink());
+  }
   ASSERT_EQ(answers.seen.size(), 1u);
   ASSERT_FALSE(answers.seen[0]);
   EXPECT_EQ(answers.seen[0].error(), "the call was dropped without an answer");
