@@ -219,7 +219,7 @@ void hand_over_to_manager(std::chrono::milliseconds limit) {
   // Only what this process holds is ours to hand over.
   if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) == nullptr) return;
 
-  // The request of the clipboard specification, as gtk_clipboard_store makes it: the manager
+  // The clipboard manager protocol's request, as gtk_clipboard_store makes it: the manager
   // fetches every target from us, then answers the requestor. GTK's own call waits ten seconds
   // for that answer, and a manager that keeps the clipboard its own way (xfce4-clipman) never
   // gives it; the wait here is bounded by `limit`. The loop serves the manager's fetches.
