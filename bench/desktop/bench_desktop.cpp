@@ -269,19 +269,41 @@ struct Image {
   std::vector<std::uint32_t> pixels;
 };
 
+// A rectangle of `source` (a window, or the root for what the screen shows), as RGB pixels.
+std::optional<Image> read_pixels(Drawable source, int x, int y, int width, int height) {
+  XImage* xi = XGetImage(g_display, source, x, y, width, height, AllPlanes, ZPixmap);
+  if (!xi) return std::nullopt;
+  Image img{width, height, {}};
+  img.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int yy = 0; yy < height; ++yy)
+    for (int xx = 0; xx < width; ++xx)
+      img.pixels[static_cast<std::size_t>(yy) * width + xx] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
+  XDestroyImage(xi);
+  return img;
+}
+
 std::optional<Image> grab(Window w) {
   XWindowAttributes attrs;
   g_x_error = false;
   if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
-  XImage* x = XGetImage(g_display, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
-  if (!x) return std::nullopt;
-  Image img{attrs.width, attrs.height, {}};
-  img.pixels.resize(static_cast<std::size_t>(attrs.width) * attrs.height);
-  for (int y = 0; y < attrs.height; ++y)
-    for (int xx = 0; xx < attrs.width; ++xx)
-      img.pixels[static_cast<std::size_t>(y) * attrs.width + xx] = XGetPixel(x, xx, y) & 0xFFFFFF;
-  XDestroyImage(x);
-  return img;
+  return read_pixels(w, 0, 0, attrs.width, attrs.height);
+}
+
+// What the screen shows where the panel is: with a compositing manager the window's own pixels are
+// not what anyone sees (the manager may hold them back or blend them in).
+std::optional<Image> grab_screen(Window w) {
+  XWindowAttributes attrs;
+  g_x_error = false;
+  if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
+  const Window root = DefaultRootWindow(g_display);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(g_display, w, root, 0, 0, &x, &y, &child);
+  XWindowAttributes screen;
+  XGetWindowAttributes(g_display, root, &screen);
+  if (x < 0 || y < 0 || x + attrs.width > screen.width || y + attrs.height > screen.height)
+    return std::nullopt;
+  return read_pixels(root, x, y, attrs.width, attrs.height);
 }
 
 long distance(std::uint32_t a, std::uint32_t b) {
@@ -349,16 +371,21 @@ struct Frame {
 };
 
 // `hold`: how long the shortcut's keys stay down; `map_limit`: how long the panel may take to map.
+// `on_screen`: frames are read from the screen where the panel is, on every change of the screen.
 std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch,
                                   std::chrono::milliseconds hold = 12ms,
-                                  std::chrono::milliseconds map_limit = 3000ms) {
+                                  std::chrono::milliseconds map_limit = 3000ms, bool on_screen = false) {
   XSelectInput(g_display, panel, StructureNotifyMask);
-  const Damage damage = XDamageCreate(g_display, panel, XDamageReportNonEmpty);
+  const Damage damage =
+      XDamageCreate(g_display, on_screen ? DefaultRootWindow(g_display) : panel, XDamageReportNonEmpty);
+  const auto take = [&] { return on_screen ? grab_screen(panel) : grab(panel); };
   XSync(g_display, False);
   while (XPending(g_display)) {
     XEvent e;
     XNextEvent(g_display, &e);
   }
+  // A change reported before the drain above would otherwise hold back every later report.
+  XDamageSubtract(g_display, damage, None, None);
   Opening o;
   std::vector<Frame> frames;
   const auto start = Clock::now();
@@ -382,13 +409,13 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
       XDamageSubtract(g_display, damage, None, None);
       const double at = ms_since(start);
       if (o.mapped >= 0)
-        if (auto img = grab(panel)) frames.push_back({at, std::move(*img)});
+        if (auto img = take()) frames.push_back({at, std::move(*img)});
     }
   }
   XDamageDestroy(g_display, damage);
   XSelectInput(g_display, panel, NoEventMask);
   if (o.mapped < 0 || frames.empty()) return std::nullopt;
-  if (auto img = grab(panel)) frames.push_back({ms_since(start), std::move(*img)});
+  if (auto img = take()) frames.push_back({ms_since(start), std::move(*img)});
   o.last = frames.back().image;
   // Without an earlier frame to tell old from new (the first opening): the first frame that differs
   // from the last in at most a quarter of the most pixels any frame differs in, or in no more than a
@@ -499,8 +526,10 @@ struct Figures {
   long threads = 0;
   Opening first;
   std::vector<double> mapped, new_text;
-  std::vector<double> held_mapped;  // shortcut held 150 ms: release -> panel mapped
-  std::vector<double> held_text;    // shortcut held 150 ms: press -> first frame with the new text
+  std::vector<double> held_mapped;          // shortcut held 150 ms: release -> panel mapped
+  std::vector<double> held_text;            // shortcut held 150 ms: press -> first frame with the new text
+  std::vector<double> composited_new_text;  // with a compositing manager, read from the screen
+  int composited_stale = 0;
   double ticks_per_min = 0, wakeups_per_s = 0;
   OpenIdle open_idle;
   std::vector<LargeSelection> large;
@@ -521,7 +550,8 @@ struct Subject {
 void hold_text(Child& editor, Child& app, bool minimal, const std::string& text) {
   tell(editor, "0 " + std::to_string(text.size()) + " 1 " + text);
   if (minimal) tell(app, "text " + text);
-  std::this_thread::sleep_for(150ms);
+  // The editor lays a large text out before it can hand it over.
+  std::this_thread::sleep_for(150ms + std::chrono::milliseconds(text.size() / 1000));
   (void)!std::system("xdotool search --name '^Road Editor$' windowactivate --sync >/dev/null 2>&1");
   std::this_thread::sleep_for(250ms);
 }
@@ -714,6 +744,25 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     if (!close_panel(*panel)) std::fprintf(stderr, "%s: held opening %d did not close\n", s.name.c_str(), i);
   }
   f.open_idle = measure_open_idle(s, editor, app, *panel, idle_seconds);
+  // With a compositing manager: what the screen shows.
+  if (fs::exists("/usr/bin/xcompmgr")) {
+    Child compositor = spawn({"/usr/bin/xcompmgr"}, dir, "xcompmgr");
+    std::this_thread::sleep_for(1500ms);
+    std::optional<Image> before;
+    for (int i = 0; i <= std::min(presses, 12); ++i) {
+      hold_text(editor, app, s.minimal, kTexts[i % 2]);
+      auto o = open_panel(*panel, before ? &*before : nullptr, 700ms, 12ms, 3000ms, true);
+      if (o && before) {
+        f.composited_new_text.push_back(o->new_text);
+        f.composited_stale += o->stale ? 1 : 0;
+      }
+      before = o ? std::optional<Image>(o->last) : std::nullopt;
+      if (!close_panel(*panel))
+        std::fprintf(stderr, "%s: composited opening %d did not close\n", s.name.c_str(), i);
+    }
+    stop(compositor);
+    std::this_thread::sleep_for(1s);
+  }
   std::this_thread::sleep_for(2s);
   const Activity before = activity(app.pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
@@ -856,6 +905,10 @@ int main(int argc, char** argv) {
   row("shortcut held 150 ms: key up -> mapped, p50 / p90",
       pair(percentile(l.held_mapped, .5), percentile(l.held_mapped, .9)),
       pair(percentile(m.held_mapped, .5), percentile(m.held_mapped, .9)));
+  row("with xcompmgr: key -> first frame with the new text, p50 / p90",
+      pair(percentile(l.composited_new_text, .5), percentile(l.composited_new_text, .9)),
+      pair(percentile(m.composited_new_text, .5), percentile(m.composited_new_text, .9)));
+  row("with xcompmgr: openings that showed the old text", fmt(l.composited_stale), fmt(m.composited_stale));
   row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
       pair(m.first.mapped, m.first.new_text));
   row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));

@@ -62,6 +62,12 @@ add_test(NAME road.shortcut_presses
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
                  $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:focus-thief>)
 
+# Closed with Escape and opened again, round after round: every Escape closes, and the keys typed
+# right after reopening all reach the page.
+add_test(NAME road.reopen_after_escape
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/reopen_after_escape.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
 # Without a StatusNotifierItem host, in an XEmbed tray that tells no colours: a visible icon, a tooltip.
 add_test(NAME road.tray_xembed COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray_xembed.sh $<TARGET_FILE:lexorin>)
@@ -77,7 +83,7 @@ add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_in
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
                      road.startup_notices road.tray_xembed road.capture_on_release road.keyboard_layouts
-                     road.shortcut_presses
+                     road.shortcut_presses road.reopen_after_escape
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

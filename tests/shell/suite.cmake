@@ -57,6 +57,14 @@ add_test(NAME shell.lexorin_light
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.lexorin_light PROPERTIES LABELS "shell;desktop" TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")
 
+# Each opening of the shipped executable's panel shows its own text from the first frame on screen,
+# never the opening before's: without a compositor, with xcompmgr, and for a selection of 1 MB.
+add_test(NAME shell.panel_first_frame
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_first_frame.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:page-reader>
+                 $<TARGET_FILE:devservice> $<TARGET_FILE:screen-frames>)
+set_tests_properties(shell.panel_first_frame PROPERTIES LABELS "shell;desktop" TIMEOUT 180 FAIL_REGULAR_EXPRESSION "FAIL ")
+
 # The shipped executable draws its panel once at start-up: off screen, unmanaged, without the focus,
 # and the first opening still shows the selection.
 add_test(NAME shell.panel_warm_up

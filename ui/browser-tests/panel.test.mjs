@@ -178,7 +178,8 @@ test("the panel closes on Escape in the order the core relies on and reopens wit
   // Past the typing pause, whatever the machine's load.
   await page.clock.runFor(400);
   await page.keyboard.press("Escape");
-  await area.waitFor({ state: "detached" });
+  // The closed panel draws nothing: its next content waits hidden.
+  await area.waitFor({ state: "hidden" });
   const calls = await page.evaluate(() => window.__fake.calls.map((call) => call.cmd));
   const hideApp = calls.indexOf("hide_app");
   assert.ok(hideApp >= 0 && hideApp < calls.indexOf("plugin:window|hide"), calls.join(", "));

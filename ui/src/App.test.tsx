@@ -35,9 +35,9 @@ describe("App", () => {
   });
 
   it("runs the panel in window \"main\": nothing drawn until an opening", async () => {
-    const { container } = mount("main");
+    mount("main");
     await waitFor(() => expect(shell.listenerCount("shortcut-triggered")).toBe(1));
-    expect(container).toBeEmptyDOMElement();
+    expect(screen.getByTestId("panel")).not.toBeVisible();
     await waitFor(() => expect(document.documentElement).toHaveClass("dark"));
   });
 });

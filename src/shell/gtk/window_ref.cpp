@@ -15,12 +15,12 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer raw) {
   if (JSCValue* value =
           webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
     g_object_unref(value);
-  wait->done(wait->ref);
+  wait->done(wait->ref, true);
 }
 
 gboolean on_limit(gpointer raw) {
   const auto* wait = static_cast<const PageWait*>(raw);
-  wait->done(wait->ref);
+  wait->done(wait->ref, false);
   return G_SOURCE_REMOVE;
 }
 
