@@ -214,7 +214,7 @@ describe("reordering the overflow list", () => {
       window.fakeShell.handle("get_actions", () => new Promise((resolve) => (window.answerActions = resolve)));
       window.fakeShell.blur(true);
     });
-    await page.waitForSelector('[data-testid="panel"]', { state: "detached" });
+    await page.waitForSelector('[data-testid="panel"][data-stage="open"]', { state: "detached" });
     await page.evaluate((ctx) => window.fakeShell.emit("shortcut-triggered-with-text", ctx), CONTEXT);
     await page.waitForFunction(() => typeof window.answerActions === "function");
     assert.deepEqual(await toolbarOrder(page), ["fix", "formal", "shorter"]);
@@ -338,7 +338,7 @@ describe("a long error and the keyboard leave every control in reach", () => {
       window.fakeShell.handle("get_actions", () => new Promise((_, reject) => (window.failActions = reject)));
       window.fakeShell.blur(true);
     });
-    await page.waitForSelector('[data-testid="panel"]', { state: "detached" });
+    await page.waitForSelector('[data-testid="panel"][data-stage="open"]', { state: "detached" });
     await page.evaluate((ctx) => window.fakeShell.emit("shortcut-triggered-with-text", ctx), CONTEXT);
     await page.waitForFunction(() => typeof window.failActions === "function");
     await page.click('[data-testid="toolbar"] button[data-action-id="fix"]');

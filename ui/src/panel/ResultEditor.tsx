@@ -132,8 +132,14 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
     return () => window.removeEventListener("resize", measure);
   }, [measure]);
 
+  // The opening's text was put into an area built before it: the caret goes back to the start
+  // (putting a value in leaves it at the end), so that the focus shows the text's beginning.
   useEffect(() => {
-    if (open) areaRef.current?.focus();
+    const area = areaRef.current;
+    if (!open || !area) return;
+    area.setSelectionRange(0, 0);
+    area.focus();
+    area.scrollTop = 0;
   }, [open]);
 
   const gradients = dark ? SHADOW_GRADIENTS.dark : SHADOW_GRADIENTS.light;
