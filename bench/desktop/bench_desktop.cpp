@@ -766,7 +766,6 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     }
     if (!close_panel(*panel)) std::fprintf(stderr, "%s: held opening %d did not close\n", s.name.c_str(), i);
   }
-  f.open_idle = measure_open_idle(s, editor, app, *panel, idle_seconds);
   // With a compositing manager: what the screen shows.
   if (fs::exists("/usr/bin/xcompmgr")) {
     Child compositor = spawn({"/usr/bin/xcompmgr"}, dir, "xcompmgr");
@@ -786,6 +785,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     stop(compositor);
     std::this_thread::sleep_for(1s);
   }
+  f.open_idle = measure_open_idle(s, editor, app, *panel, idle_seconds);
   std::this_thread::sleep_for(2s);
   const Activity before = activity(app.pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));

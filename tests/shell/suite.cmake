@@ -42,7 +42,7 @@ if(NOT TARGET devservice)
 endif()
 add_test(NAME shell.panel_gestures
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_gestures.sh
-                 $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice>)
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice> $<TARGET_FILE:page-reader>)
 set_tests_properties(shell.panel_gestures PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The settings file at start and at every kind of exit, on the shipped executable.

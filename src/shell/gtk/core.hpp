@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "handles/glib.hpp"
 #include "shell/gtk/app.hpp"
 
 namespace lexorin::shell {
@@ -22,39 +23,12 @@ namespace lexorin::shell {
 // The URI scheme under which the embedded pages are served (origin: page_origin.hpp).
 inline constexpr const char* kScheme = "lexorin";
 
-// Owns one reference of a GObject.
-template <class T>
-class GRef {
- public:
-  GRef() = default;
-  explicit GRef(T* adopted) : ptr_(adopted) {}
-  GRef(const GRef&) = delete;
-  GRef& operator=(const GRef&) = delete;
-  GRef(GRef&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-  GRef& operator=(GRef&& other) noexcept {
-    if (this != &other) {
-      reset();
-      ptr_ = std::exchange(other.ptr_, nullptr);
-    }
-    return *this;
-  }
-  ~GRef() { reset(); }
-  void reset() {
-    if (ptr_ != nullptr) g_object_unref(ptr_);
-    ptr_ = nullptr;
-  }
-  T* get() const { return ptr_; }
-
- private:
-  T* ptr_ = nullptr;
-};
-
 // One window as GTK and WebKit see it. Lives on the main thread only.
 struct NativeWindow {
   std::string label;
   GtkWindow* window = nullptr;  // owned by GTK's list of top-levels
   WebKitWebView* view = nullptr;
-  GRef<WebKitUserContentManager> content;
+  handles::GObjectPtr<WebKitUserContentManager> content;
   bool resizable = true;
   std::optional<CardShape> card;
   // While a card window, shown in place but kept out of sight (cut to nothing, or with a compositor

@@ -9,8 +9,7 @@ export interface StreamRequest {
   requestId: string;
 }
 
-export const streamLlmAction = (request: StreamRequest) =>
-  invoke<null>("stream_llm_action", { ...request });
+export const streamLlmAction = (request: StreamRequest) => invoke<null>("stream_llm_action", { ...request });
 export const cancelLlmStream = (requestId: string) => invoke<null>("cancel_llm_stream", { requestId });
 export const getSettings = () => invoke<AppSettings>("get_settings");
 export const updateSettings = (key: string, value: unknown) => invoke<null>("update_settings", { key, value });

@@ -77,7 +77,11 @@ const tokens = async (...pieces: string[]) => {
   for (const token of pieces) await chunk({ done: false, token });
   await frame();
 };
-const tracked = (event: string) => shell.tracked().filter(([e]) => e === event).map(([, data]) => data);
+const tracked = (event: string) =>
+  shell
+    .tracked()
+    .filter(([e]) => e === event)
+    .map(([, data]) => data);
 
 async function runAction(label = "Fix Grammar") {
   fireEvent.click(within(screen.getByTestId("toolbar")).getByText(label));

@@ -32,9 +32,7 @@ const context = (over: Partial<SelectionContext> = {}): SelectionContext => ({
 
 /** Mounts the root with the probe as content, or with the real content for `withEditor`. */
 async function mountPanel(withEditor = false) {
-  container = render(
-    <StrictMode>{withEditor ? <PanelApp /> : <PanelApp Body={ProbeBody} />}</StrictMode>,
-  ).container;
+  container = render(<StrictMode>{withEditor ? <PanelApp /> : <PanelApp Body={ProbeBody} />}</StrictMode>).container;
   await waitFor(() => {
     expect(shell.listenerCount("shortcut-triggered-with-text")).toBe(1);
     expect(shell.listenerCount("shortcut-triggered")).toBe(1);
@@ -314,23 +312,26 @@ describe("PanelApp last text", () => {
     ["escape", "edited text", "last_text"],
     ["copy_close", "", "none"],
     ["replace", "", "none"],
-  ] as const)("after closing by %s the next opening without a selection shows %j", async (method, shown, captureMethod) => {
-    await mountPanel();
-    await openWithContext();
-    body!.currentTextRef.current = "edited text";
-    if (method === "blur") await loseFocus();
-    else await act(() => body!.onDismiss(method));
-    await openWithoutSelection();
-    expect(body?.selectionCtx).toEqual({ text: shown, editable: false });
-    expect(body?.currentTextRef.current).toBe(shown);
-    await settle();
-    expect(tracked("panel_opened").at(-1)?.[1]).toEqual({
-      source_app: "no_selection",
-      text_length: shown.length,
-      capture_method: captureMethod,
-      report_os: true,
-    });
-  });
+  ] as const)(
+    "after closing by %s the next opening without a selection shows %j",
+    async (method, shown, captureMethod) => {
+      await mountPanel();
+      await openWithContext();
+      body!.currentTextRef.current = "edited text";
+      if (method === "blur") await loseFocus();
+      else await act(() => body!.onDismiss(method));
+      await openWithoutSelection();
+      expect(body?.selectionCtx).toEqual({ text: shown, editable: false });
+      expect(body?.currentTextRef.current).toBe(shown);
+      await settle();
+      expect(tracked("panel_opened").at(-1)?.[1]).toEqual({
+        source_app: "no_selection",
+        text_length: shown.length,
+        capture_method: captureMethod,
+        report_os: true,
+      });
+    },
+  );
 });
 
 describe("PanelApp opened from the tray", () => {
@@ -360,7 +361,9 @@ describe("PanelApp keep window", () => {
     await openWithContext();
     act(() => body!.onKeepToggle());
     expect(body?.isKeeping).toBe(true);
-    await waitFor(() => expect(shell.callsOf("set_keep_window")).toEqual([{ cmd: "set_keep_window", args: { keep: true } }]));
+    await waitFor(() =>
+      expect(shell.callsOf("set_keep_window")).toEqual([{ cmd: "set_keep_window", args: { keep: true } }]),
+    );
     act(() => shell.blur(false));
     await settle();
     expect(isOpen()).toBe(true);

@@ -17,7 +17,7 @@ import {
   trackOpenedWithoutSelection,
   trackShortcutFailed,
 } from "./openingRecord";
-import { PanelBody } from "./panelBody";
+import { PanelProviders as PanelBody } from "./PanelProviders";
 import { useReveal } from "./useReveal";
 import { useWarmUp } from "./warmUp";
 
@@ -75,21 +75,24 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const warming = useWarmUp();
   const { animateEntry, delivered, gone } = useReveal();
 
-  const setOpen = useCallback((next: boolean) => {
-    const wasOpen = openRef.current;
-    openRef.current = next;
-    if (next && !wasOpen) {
-      recordRef.current = freshRecord(Date.now());
-    } else if (!next && wasOpen) {
-      const record = recordRef.current;
-      trackClosed(record, Date.now());
-      const handedOver = record.closeMethod === "replace" || record.closeMethod === "copy_close";
-      lastTextRef.current = handedOver ? "" : currentTextRef.current;
-      setContentKey((key) => key + 1);
-      gone();
-    }
-    setOpenState(next);
-  }, [gone]);
+  const setOpen = useCallback(
+    (next: boolean) => {
+      const wasOpen = openRef.current;
+      openRef.current = next;
+      if (next && !wasOpen) {
+        recordRef.current = freshRecord(Date.now());
+      } else if (!next && wasOpen) {
+        const record = recordRef.current;
+        trackClosed(record, Date.now());
+        const handedOver = record.closeMethod === "replace" || record.closeMethod === "copy_close";
+        lastTextRef.current = handedOver ? "" : currentTextRef.current;
+        setContentKey((key) => key + 1);
+        gone();
+      }
+      setOpenState(next);
+    },
+    [gone],
+  );
 
   // A delivery while open changes the context but not the content, whose text
   // the body keeps in `currentTextRef`.

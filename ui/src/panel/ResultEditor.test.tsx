@@ -64,9 +64,7 @@ function asStyled(image: string): string {
 
 function expectGradients(theme: "light" | "dark") {
   expect(screen.getByTestId("shadow-top").style.backgroundImage).toBe(asStyled(SHADOW_GRADIENTS[theme].top));
-  expect(screen.getByTestId("shadow-bottom").style.backgroundImage).toBe(
-    asStyled(SHADOW_GRADIENTS[theme].bottom),
-  );
+  expect(screen.getByTestId("shadow-bottom").style.backgroundImage).toBe(asStyled(SHADOW_GRADIENTS[theme].bottom));
 }
 
 function setMetrics(area: HTMLTextAreaElement, clientHeight: number, scrollHeight: number) {

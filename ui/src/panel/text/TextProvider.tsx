@@ -23,9 +23,7 @@ interface TextProviderProps {
  */
 export function TextProvider({ selectionCtx, open = true, children }: TextProviderProps) {
   const [{ text, version: textVersion }, setTextState] = useState({ text: open ? selectionCtx.text : "", version: 0 });
-  const [history, setHistoryState] = useState<History>(() =>
-    open ? initialHistory(selectionCtx.text) : emptyHistory,
-  );
+  const [history, setHistoryState] = useState<History>(() => (open ? initialHistory(selectionCtx.text) : emptyHistory));
   const historyRef = useRef(history);
   const textRef = useRef(text);
   const [opened, setOpened] = useState(open);
