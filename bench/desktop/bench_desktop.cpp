@@ -135,16 +135,19 @@ double pss_mib(pid_t root) {
   return static_cast<double>(kib) / 1024.0;
 }
 
-// Process by process (by command name), the memory that is its own alone (private pages): unlike
-// PSS it does not move when other programs map the same libraries, so it shows which process
-// holds on to what an opening took.
+// Process by process (by command name), the memory it wrote and holds alone (private dirty pages:
+// heaps, stacks, its copy of libraries' data), which shows which process holds on to what an
+// opening took. Unlike PSS and unlike its clean private pages it does not move with what other
+// programs map: a library's code counts as a process's private clean pages whenever no other
+// process maps them at the moment (the web process's grew by 38 MiB at once on a shared machine
+// when other WebKit programs ended).
 std::map<std::string, double> private_by_process(pid_t root) {
   std::map<std::string, double> mib;
   for (pid_t p : tree(root)) {
     std::string name = slurp("/proc/" + std::to_string(p) + "/comm");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     const std::string rollup = slurp("/proc/" + std::to_string(p) + "/smaps_rollup");
-    const long kib = field_kib(rollup, "\nPrivate_Clean:") + field_kib(rollup, "\nPrivate_Dirty:");
+    const long kib = field_kib(rollup, "\nPrivate_Dirty:");
     mib[name] += static_cast<double>(kib) / 1024.0;
   }
   return mib;
@@ -158,6 +161,7 @@ struct Activity {
   long ticks = 0;                                 // user + system clock ticks, every process of the tree
   std::map<std::string, long> switches;           // per thread: voluntary + involuntary context switches
   std::map<std::string, std::string> process_of;  // per thread: its process's command name
+  std::map<std::string, std::string> name_of;     // per thread: its own name
 };
 
 Activity activity(pid_t root) {
@@ -184,6 +188,9 @@ Activity activity(pid_t root) {
       a.switches[t.path().string()] = field_kib(status, "\nvoluntary_ctxt_switches:") +
                                       field_kib(status, "\nnonvoluntary_ctxt_switches:");
       a.process_of[t.path().string()] = name;
+      std::string thread = slurp(t.path() / "comm");
+      if (!thread.empty() && thread.back() == '\n') thread.pop_back();
+      a.name_of[t.path().string()] = thread;
     }
   }
   return a;
@@ -197,6 +204,19 @@ long wakeups(const Activity& before, const Activity& after, const std::string& p
     if (!process.empty() && !after.process_of.at(thread).starts_with(process)) continue;
     const auto was = before.switches.find(thread);
     n += count - (was == before.switches.end() ? 0 : was->second);
+  }
+  return n;
+}
+
+// Wake-ups of each thread name of the processes whose command name starts with `process`: which
+// of a process's threads does not rest.
+std::map<std::string, long> wakeups_by_thread(const Activity& before, const Activity& after,
+                                              const std::string& process) {
+  std::map<std::string, long> n;
+  for (const auto& [thread, count] : after.switches) {
+    if (!after.process_of.at(thread).starts_with(process)) continue;
+    const auto was = before.switches.find(thread);
+    n[after.name_of.at(thread)] += count - (was == before.switches.end() ? 0 : was->second);
   }
   return n;
 }
@@ -502,7 +522,8 @@ bool open_briefly(Window panel, std::chrono::milliseconds settle) {
 // The panel open and left alone, after its opening has settled.
 struct OpenIdle {
   double wakeups_per_s = -1, web_wakeups_per_s = -1, ticks_per_min = -1;
-  std::map<std::string, double> by_process;  // wake-ups per s
+  std::map<std::string, double> by_process;     // wake-ups per s
+  std::map<std::string, double> web_by_thread;  // wake-ups per s of the web process's threads
 };
 
 // Openings with a large selection, alternating two texts of one size.
@@ -513,7 +534,7 @@ struct LargeSelection {
   int failed = 0;
 };
 
-// The web process's private memory and the tree's PSS, 5 s after the given opening closed.
+// The web process's private dirty memory and the tree's PSS, 5 s after the given opening closed.
 struct MemoryPoint {
   int openings = 0;
   double web_private = -1, pss = -1;
@@ -622,6 +643,8 @@ OpenIdle measure_open_idle(const Subject& s, Child& editor, Child& app, Window p
   r.web_wakeups_per_s = static_cast<double>(wakeups(before, after, kWebProcess)) / seconds;
   for (const auto& [thread, name] : after.process_of) r.by_process.try_emplace(name, 0.0);
   for (auto& [name, rate] : r.by_process) rate = static_cast<double>(wakeups(before, after, name)) / seconds;
+  for (const auto& [name, n] : wakeups_by_thread(before, after, kWebProcess))
+    if (n > 0) r.web_by_thread[name] = static_cast<double>(n) / seconds;
   if (!close_panel(panel)) std::fprintf(stderr, "%s: the idle panel did not close\n", s.name.c_str());
   return r;
 }
@@ -831,11 +854,11 @@ void report_openings_and_memory(const Figures& l, const Figures& m, const std::v
     return std::string("-");
   };
   const int last = lc.empty() ? 0 : lc.back().openings;
-  row(("web private MiB 5 s closed: 1 / 100 / " + std::to_string(last) + " openings").c_str(),
+  row(("web private dirty MiB 5 s closed: 1 / 100 / " + std::to_string(last) + " openings").c_str(),
       at(lc, 1) + " / " + at(lc, 100) + " / " + at(lc, last),
       at(mc, 1) + " / " + at(mc, 100) + " / " + at(mc, last));
   for (const auto* curve : {&lc, &mc}) {
-    std::printf("%s memory, openings: web private MiB / PSS MiB of all processes:",
+    std::printf("%s memory, openings: web private dirty MiB / PSS MiB of all processes:",
                 curve == &lc ? "lexorin" : "minimal");
     for (const auto& p : *curve)
       std::printf("  %d: %s / %s", p.openings, fmt(p.web_private, "%.1f").c_str(), fmt(p.pss).c_str());
@@ -844,6 +867,9 @@ void report_openings_and_memory(const Figures& l, const Figures& m, const std::v
   for (const auto* f : {&l, &m}) {
     std::printf("open panel, idle: wake-ups per s by process, %s:", f == &l ? "lexorin" : "minimal");
     for (const auto& [name, rate] : f->open_idle.by_process) std::printf("  %s %.1f", name.c_str(), rate);
+    std::printf("\nopen panel, idle: the web process's threads that woke, per s, %s:",
+                f == &l ? "lexorin" : "minimal");
+    for (const auto& [name, rate] : f->open_idle.web_by_thread) std::printf("  %s %.1f", name.c_str(), rate);
     std::printf("\n");
   }
 }

@@ -51,7 +51,8 @@ add_test(NAME shell.store_at_exit
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.store_at_exit PROPERTIES LABELS "shell;desktop" TIMEOUT 240 FAIL_REGULAR_EXPRESSION "FAIL")
 
-# The shipped executable at rest: its thread count, and no GL driver where GL is software-only.
+# The shipped executable at rest: its thread count, no GL driver where GL is software-only, and no
+# compiled scripts in its web process.
 add_test(NAME shell.lexorin_light
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_light.sh
                  $<TARGET_FILE:lexorin>)
@@ -74,13 +75,14 @@ add_test(NAME shell.panel_warm_up
 set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")
 
-# The open panel's caret is drawn and holds steady, on the shipped executable.
-add_test(NAME shell.panel_caret
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_caret.sh
+# The open panel at rest, on the shipped executable: its web process sleeps, its caret is drawn and
+# holds steady.
+add_test(NAME shell.panel_at_rest
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_at_rest.sh
                  $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch>
                  $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
-set_tests_properties(shell.panel_caret PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
-                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-caret")
+set_tests_properties(shell.panel_at_rest PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-at-rest")
 
 # The sanitizer build's executable (./x test), started 20 times on a desktop without a tray host:
 # each start falls back to an XEmbed icon, keeps running, and quits cleanly.
