@@ -294,10 +294,10 @@ std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& eleme
   // An application with an active window and no focused element does not expose its focus.
   if (!apps.matched || first.any_active_window) return std::nullopt;
 
-  // While the shortcut's key was down our key grab held the keyboard, so the application was told
+  // While the shortcut's key is down our key grab holds the keyboard, so the application was told
   // it lost the focus: it reports no active window and no focused element until a moment after the
-  // key came up (the shortcut's capture starts at that release). Its focus is read again once it
-  // has it back; the first look comes at once.
+  // key comes up, and the capture starts at the press. Its focus is read again once it has it
+  // back; the first look comes at once.
   const auto given_up = std::chrono::steady_clock::now() + kFocusReturnWait;
   while (std::chrono::steady_clock::now() < given_up) {
     if (auto again = find_focused(apps, false, search_limit()); again.focused)
