@@ -8,8 +8,8 @@
 #include <string>
 
 #include "auth/endpoints.hpp"
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/app.hpp"
+#include "shell/global_shortcut.hpp"
 
 namespace lexorin::app {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/states.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::app {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "commands/selection_context.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::app {
 

@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "auth/endpoints.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
+#include "shell/context.hpp"
 
 namespace lexorin::app {
 

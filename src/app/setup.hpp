@@ -10,7 +10,7 @@
 #include "app/startup_notices.hpp"
 #include "commands/states.hpp"
 #include "settings/settings.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::app {
 

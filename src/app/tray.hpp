@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/tray.hpp"
+#include "shell/app.hpp"
+#include "shell/tray.hpp"
 
 namespace lexorin::app {
 

@@ -1,6 +1,6 @@
 #include "settings/settings.hpp"
 
-#include "shell/gtk/plugins.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::settings {
 
@@ -15,7 +15,7 @@ std::expected<AppSettings, std::string> read_object(const json& object) {
   bool has_shortcut = false;
   struct Field {
     const char* key;
-    std::string AppSettings::*member;
+    std::string AppSettings::* member;
     bool* seen;
   };
   const Field fields[] = {{"global_shortcut", &AppSettings::global_shortcut, &has_shortcut},
@@ -36,8 +36,8 @@ std::expected<AppSettings, std::string> read_object(const json& object) {
 std::expected<AppSettings, std::string> read_array(const json& array) {
   if (array.empty()) return std::unexpected("invalid length 0, expected struct AppSettings with 3 elements");
   if (array.size() > 3) return std::unexpected("trailing characters: expected at most 3 elements");
-  std::string AppSettings::*members[] = {&AppSettings::global_shortcut, &AppSettings::api_host,
-                                         &AppSettings::appearance};
+  std::string AppSettings::* members[] = {&AppSettings::global_shortcut, &AppSettings::api_host,
+                                          &AppSettings::appearance};
   AppSettings settings{"", DEFAULT_API_HOST, "system"};
   for (std::size_t i = 0; i < array.size(); ++i) {
     if (!array[i].is_string()) return std::unexpected("invalid type: expected a string element");

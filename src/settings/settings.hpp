@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 #include "shell/store.hpp"
 
 namespace lexorin::settings {

@@ -23,8 +23,9 @@
 #include "road_session.hpp"
 #include "server.hpp"
 #include "settings/settings.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/global_shortcut.hpp"
 #include "shell/gtk/page_script.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::road {
 namespace {

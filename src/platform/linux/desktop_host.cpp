@@ -9,7 +9,7 @@
 #include "platform/linux/linux_bridge.hpp"
 #include "platform/linux/terminal.hpp"
 #include "platform/selection_reader.hpp"
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 namespace lexorin::platform {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 #include <gtk/gtk.h>
 
@@ -7,7 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell::clipboard {
 

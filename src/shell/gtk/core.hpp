@@ -14,7 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/gtk/app.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app.hpp"
+#include "shell/context.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/exit_signals.hpp"
+#include "shell/exit_signals.hpp"
 
 #include <glib-unix.h>
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/global_shortcut.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

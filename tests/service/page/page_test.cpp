@@ -10,14 +10,14 @@
 #include <string>
 
 #include "app/dispatcher.hpp"
-#include "settings/settings.hpp"
 #include "auth/auth_state.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "settings/settings.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
       road::run_shell_tests(builder, [&](const shell::AppHandle& app) -> std::expected<void, std::string> {
         auto settings = settings::AppSettings::default_settings();
         settings.api_host = server.base();
-        if (auto saved = settings::save_settings(app, settings); !saved) return std::unexpected(saved.error());
+        if (auto saved = settings::save_settings(app, settings); !saved)
+          return std::unexpected(saved.error());
         app.state<auth::AuthState>().mark_startup_done();
         return {};
       });

@@ -1,7 +1,8 @@
+#include "shell/update/install.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "shell/update_install.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lexorin::shell {
@@ -19,13 +20,13 @@ TEST(UpdateInstall, ReplacesTheFileAndKeepsItsMode) {
     const fs::path target = dir.path() / "lexorin";
     write_text(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-    struct stat before {};
+    struct stat before{};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
 
     auto installed = install_executable(target, "the new executable");
     ASSERT_TRUE(installed) << installed.error();
     EXPECT_EQ(read_text(target), "the new executable");
-    struct stat after {};
+    struct stat after{};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, mode);
     EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of renamed";

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::shell {
 

@@ -1,7 +1,7 @@
 // Ending the application when the session or a service manager asks it to.
 #pragma once
 
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::shell {
 

@@ -1,9 +1,11 @@
 // The application shell: builder, plugins, managed state, windows, events.
 // Nothing outside src/shell includes GTK or WebKit; the rest of the core uses
-// the shell only through these headers.
+// the shell only through these headers, and GTK stays behind them in gtk/.
+// Most of the core includes this one, so it names what it can without
+// including it: the context (context.hpp), the runtime, the main thread
+// (main_thread.hpp).
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -13,30 +15,17 @@
 #include <typeindex>
 #include <vector>
 
-#include "runtime/runtime.hpp"
-#include "shell/assets.hpp"
-#include "shell/capability.hpp"
-#include "shell/gtk/window.hpp"
 #include "shell/invoke.hpp"
+#include "shell/window.hpp"
+
+namespace lexorin::runtime {
+class Runtime;
+}
 
 namespace lexorin::shell {
 
-struct PackageInfo {
-  std::string name;        // "Lexorin"
-  std::string version;     // e.g. "1.2.3"
-  std::string identifier;  // "app.lexorin.main"
-};
-
-// Everything the shell is run with; built once before the loop starts.
-struct Context {
-  PackageInfo package;
-  std::vector<WindowDefinition> windows;  // created at start-up
-  Capability capability;
-  AssetTable assets;
-  std::string updater_pubkey;                     // base64 of the minisign public-key file
-  std::vector<std::uint8_t> default_window_icon;  // 32x32 RGBA
-};
-
+struct PackageInfo;
+struct Context;  // shell/context.hpp
 class AppHandle;
 
 // A plugin serves the page operations "plugin:<name>|<op>" (after the
@@ -146,12 +135,4 @@ class Builder {
   AppHandle handle_;
 };
 
-// Runs `fn` on the main thread and returns its value to the caller; on the
-// main thread itself it runs at once. Calls from other threads run in order.
-void run_on_main_thread(std::function<void()> fn);
-template <class F>
-auto call_on_main_thread(F fn) -> std::invoke_result_t<F>;
-
 }  // namespace lexorin::shell
-
-#include "shell/gtk/main_thread.inl"

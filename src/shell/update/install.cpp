@@ -1,4 +1,4 @@
-#include "shell/update_install.hpp"
+#include "shell/update/install.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +50,7 @@ std::expected<std::filesystem::path, std::string> running_executable() {
 
 std::expected<void, std::string> install_executable(const std::filesystem::path& target,
                                                     std::string_view contents) {
-  struct stat old_file {};
+  struct stat old_file{};
   if (::stat(target.c_str(), &old_file) != 0) return failure("cannot read " + target.string(), errno);
   if (!S_ISREG(old_file.st_mode)) return std::unexpected(target.string() + " is not a regular file");
 
