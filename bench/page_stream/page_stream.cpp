@@ -41,6 +41,7 @@
 #include "llm/llm_client.hpp"
 #include "runtime/runtime.hpp"
 #include "service_api.hpp"
+#include "shell/app.hpp"
 #include "shell/gtk/page_script.hpp"
 #include "shell/plugins.hpp"
 

@@ -5,6 +5,7 @@
 #include "commands/settings_update.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
+#include "shell/app.hpp"
 #include "shell/plugins.hpp"
 #include "shell/update/updater.hpp"
 

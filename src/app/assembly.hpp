@@ -8,8 +8,11 @@
 #include <string>
 
 #include "auth/endpoints.hpp"
-#include "shell/app.hpp"
 #include "shell/global_shortcut.hpp"
+
+namespace lexorin::shell {
+class Builder;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

@@ -8,6 +8,7 @@
 #include "commands/selection_context_json.hpp"
 #include "commands/states.hpp"
 #include "platform/platform_bridge.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::app {
 

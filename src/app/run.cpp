@@ -17,6 +17,7 @@
 #include "config/app_config.hpp"
 #include "platform/single_instance.hpp"
 #include "settings/settings.hpp"
+#include "shell/app.hpp"
 #include "shell/context.hpp"
 #include "shell/exit_signals.hpp"
 #include "shell/global_shortcut.hpp"

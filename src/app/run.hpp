@@ -4,8 +4,11 @@
 #include <optional>
 
 #include "auth/endpoints.hpp"
-#include "shell/app.hpp"
 #include "shell/context.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

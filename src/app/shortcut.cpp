@@ -4,6 +4,7 @@
 #include "app/shortcut_key.hpp"
 #include "app/threads.hpp"
 #include "capture/decide_tray_context.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::app {
 

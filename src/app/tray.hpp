@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "shell/app.hpp"
 #include "shell/tray.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

@@ -1,5 +1,6 @@
 #include "settings/settings.hpp"
 
+#include "shell/app.hpp"
 #include "shell/plugins.hpp"
 
 namespace lexorin::settings {

@@ -1,9 +1,9 @@
 // The application shell: builder, plugins, managed state, windows, events.
 // Nothing outside src/shell includes GTK or WebKit; the rest of the core uses
 // the shell only through these headers, and GTK stays behind them in gtk/.
-// Most of the core includes this one, so it names what it can without
+// Much of the core includes this one, so it names what it can without
 // including it: the context (context.hpp), the runtime, the main thread
-// (main_thread.hpp).
+// (main_thread.hpp). Headers that only pass the handle on declare it instead.
 #pragma once
 
 #include <expected>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shell/invoke.hpp"
+#include "shell/plugin.hpp"
 #include "shell/window.hpp"
 
 namespace lexorin::runtime {
@@ -27,21 +28,6 @@ namespace lexorin::shell {
 struct PackageInfo;
 struct Context;  // shell/context.hpp
 class AppHandle;
-
-// A plugin serves the page operations "plugin:<name>|<op>" (after the
-// capability check on "<name>:<op>") and may act at start-up and exit.
-class Plugin {
- public:
-  virtual ~Plugin() = default;
-  virtual std::string_view name() const = 0;
-  // On the main thread, after the windows exist and before the setup hook.
-  virtual void start(const AppHandle&) {}
-  // Returns false for an operation it does not know. The request must be
-  // answered through its resolver when true is returned.
-  virtual bool handle(const AppHandle&, std::string_view /*op*/, InvokeRequest& /*req*/) { return false; }
-  // At the orderly exit, on the main thread.
-  virtual void stop(const AppHandle&) {}
-};
 
 struct AppCore;  // shared implementation state
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/app.hpp"
+#include "shell/plugin.hpp"
 #include "shell/store.hpp"
 
 namespace lexorin::shell {

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "shell/app.hpp"
+
 namespace lexorin::shell {
 
 // SIGTERM, SIGINT and SIGHUP (a session's logout, a service manager's stop, Ctrl+C)

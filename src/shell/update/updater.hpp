@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
+#include "shell/plugin.hpp"
 #include "shell/update/feed.hpp"
 #include "shell/update/semver.hpp"
 
 namespace lexorin::shell {
+
+class AppHandle;
 
 // What the shipped program always uses; tests give their own (a certificate
 // of theirs, a copy of an executable to update).

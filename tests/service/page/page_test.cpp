@@ -17,6 +17,7 @@
 #include "server.hpp"
 #include "service_api.hpp"
 #include "settings/settings.hpp"
+#include "shell/app.hpp"
 #include "shell/plugins.hpp"
 
 namespace lexorin::road {

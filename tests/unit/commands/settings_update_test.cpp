@@ -14,6 +14,7 @@
 #include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
 #include "shell/accelerator.hpp"
+#include "shell/app.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"
 #include "support/temp_dir.hpp"
