@@ -135,16 +135,19 @@ double pss_mib(pid_t root) {
   return static_cast<double>(kib) / 1024.0;
 }
 
-// Process by process (by command name), the memory that is its own alone (private pages): unlike
-// PSS it does not move when other programs map the same libraries, so it shows which process
-// holds on to what an opening took.
+// Process by process (by command name), the memory it wrote and holds alone (private dirty pages:
+// heaps, stacks, its copy of libraries' data), which shows which process holds on to what an
+// opening took. Unlike PSS and unlike its clean private pages it does not move with what other
+// programs map: a library's code counts as a process's private clean pages whenever no other
+// process maps them at the moment (the web process's grew by 38 MiB at once on a shared machine
+// when other WebKit programs ended).
 std::map<std::string, double> private_by_process(pid_t root) {
   std::map<std::string, double> mib;
   for (pid_t p : tree(root)) {
     std::string name = slurp("/proc/" + std::to_string(p) + "/comm");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     const std::string rollup = slurp("/proc/" + std::to_string(p) + "/smaps_rollup");
-    const long kib = field_kib(rollup, "\nPrivate_Clean:") + field_kib(rollup, "\nPrivate_Dirty:");
+    const long kib = field_kib(rollup, "\nPrivate_Dirty:");
     mib[name] += static_cast<double>(kib) / 1024.0;
   }
   return mib;
@@ -155,8 +158,10 @@ long threads_of(pid_t pid) {
 }
 
 struct Activity {
-  long ticks = 0;                        // user + system clock ticks, every process of the tree
-  std::map<std::string, long> switches;  // per thread: voluntary + involuntary context switches
+  long ticks = 0;                                 // user + system clock ticks, every process of the tree
+  std::map<std::string, long> switches;           // per thread: voluntary + involuntary context switches
+  std::map<std::string, std::string> process_of;  // per thread: its process's command name
+  std::map<std::string, std::string> name_of;     // per thread: its own name
 };
 
 Activity activity(pid_t root) {
@@ -175,25 +180,49 @@ Activity activity(pid_t root) {
       }
       a.ticks += utime + stime;
     }
+    std::string name = slurp(dir / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
     std::error_code ec;
     for (const auto& t : fs::directory_iterator(dir / "task", ec)) {
       const std::string status = slurp(t.path() / "status");
       a.switches[t.path().string()] = field_kib(status, "\nvoluntary_ctxt_switches:") +
                                       field_kib(status, "\nnonvoluntary_ctxt_switches:");
+      a.process_of[t.path().string()] = name;
+      std::string thread = slurp(t.path() / "comm");
+      if (!thread.empty() && thread.back() == '\n') thread.pop_back();
+      a.name_of[t.path().string()] = thread;
     }
   }
   return a;
 }
 
 // Wake-ups between two looks: threads that came or went in between count from zero or not at all.
-long wakeups(const Activity& before, const Activity& after) {
+// With `process`, only the threads of processes whose command name starts with it.
+long wakeups(const Activity& before, const Activity& after, const std::string& process = "") {
   long n = 0;
   for (const auto& [thread, count] : after.switches) {
+    if (!process.empty() && !after.process_of.at(thread).starts_with(process)) continue;
     const auto was = before.switches.find(thread);
     n += count - (was == before.switches.end() ? 0 : was->second);
   }
   return n;
 }
+
+// Wake-ups of each thread name of the processes whose command name starts with `process`: which
+// of a process's threads does not rest.
+std::map<std::string, long> wakeups_by_thread(const Activity& before, const Activity& after,
+                                              const std::string& process) {
+  std::map<std::string, long> n;
+  for (const auto& [thread, count] : after.switches) {
+    if (!after.process_of.at(thread).starts_with(process)) continue;
+    const auto was = before.switches.find(thread);
+    n[after.name_of.at(thread)] += count - (was == before.switches.end() ? 0 : was->second);
+  }
+  return n;
+}
+
+// The web process's command name, as /proc shortens it.
+constexpr const char* kWebProcess = "WebKitWebProces";
 
 // ---- X ----------------------------------------------------------------------------------------
 
@@ -260,19 +289,41 @@ struct Image {
   std::vector<std::uint32_t> pixels;
 };
 
+// A rectangle of `source` (a window, or the root for what the screen shows), as RGB pixels.
+std::optional<Image> read_pixels(Drawable source, int x, int y, int width, int height) {
+  XImage* xi = XGetImage(g_display, source, x, y, width, height, AllPlanes, ZPixmap);
+  if (!xi) return std::nullopt;
+  Image img{width, height, {}};
+  img.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int yy = 0; yy < height; ++yy)
+    for (int xx = 0; xx < width; ++xx)
+      img.pixels[static_cast<std::size_t>(yy) * width + xx] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
+  XDestroyImage(xi);
+  return img;
+}
+
 std::optional<Image> grab(Window w) {
   XWindowAttributes attrs;
   g_x_error = false;
   if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
-  XImage* x = XGetImage(g_display, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
-  if (!x) return std::nullopt;
-  Image img{attrs.width, attrs.height, {}};
-  img.pixels.resize(static_cast<std::size_t>(attrs.width) * attrs.height);
-  for (int y = 0; y < attrs.height; ++y)
-    for (int xx = 0; xx < attrs.width; ++xx)
-      img.pixels[static_cast<std::size_t>(y) * attrs.width + xx] = XGetPixel(x, xx, y) & 0xFFFFFF;
-  XDestroyImage(x);
-  return img;
+  return read_pixels(w, 0, 0, attrs.width, attrs.height);
+}
+
+// What the screen shows where the panel is: with a compositing manager the window's own pixels are
+// not what anyone sees (the manager may hold them back or blend them in).
+std::optional<Image> grab_screen(Window w) {
+  XWindowAttributes attrs;
+  g_x_error = false;
+  if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
+  const Window root = DefaultRootWindow(g_display);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(g_display, w, root, 0, 0, &x, &y, &child);
+  XWindowAttributes screen;
+  XGetWindowAttributes(g_display, root, &screen);
+  if (x < 0 || y < 0 || x + attrs.width > screen.width || y + attrs.height > screen.height)
+    return std::nullopt;
+  return read_pixels(root, x, y, attrs.width, attrs.height);
 }
 
 long distance(std::uint32_t a, std::uint32_t b) {
@@ -282,19 +333,35 @@ long distance(std::uint32_t a, std::uint32_t b) {
   return d;
 }
 
-// A frame shows the new text when, over the pixels where the old and the new settled frames
-// differ, it is closer to the new one.
-bool shows_new(const Image& frame, const Image& old_settled, const Image& new_settled) {
+// Over the pixels where the old and the new settled frames differ, how far a frame is from each.
+struct Closeness {
+  long to_old = 0, to_new = 0;
+};
+
+std::optional<Closeness> closeness(const Image& frame, const Image& old_settled, const Image& new_settled) {
   if (frame.pixels.size() != new_settled.pixels.size() ||
       old_settled.pixels.size() != new_settled.pixels.size())
-    return false;
-  long to_new = 0, to_old = 0;
+    return std::nullopt;
+  Closeness c;
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
     if (old_settled.pixels[i] == new_settled.pixels[i]) continue;
-    to_new += distance(frame.pixels[i], new_settled.pixels[i]);
-    to_old += distance(frame.pixels[i], old_settled.pixels[i]);
+    c.to_new += distance(frame.pixels[i], new_settled.pixels[i]);
+    c.to_old += distance(frame.pixels[i], old_settled.pixels[i]);
   }
-  return to_new < to_old;
+  return c;
+}
+
+// A frame shows the new text when it is closer to the new settled frame than to the old.
+bool shows_new(const Image& frame, const Image& old_settled, const Image& new_settled) {
+  const auto c = closeness(frame, old_settled, new_settled);
+  return c && c->to_new < c->to_old;
+}
+
+// A frame shows the old text when it is far closer to the old one (a blank or half-drawn frame is
+// near neither).
+bool shows_old(const Image& frame, const Image& old_settled, const Image& new_settled) {
+  const auto c = closeness(frame, old_settled, new_settled);
+  return c && c->to_new > 0 && c->to_old * 4 <= c->to_new;
 }
 
 // Writes `img` as a binary PPM, to look at what an opening showed.
@@ -314,6 +381,7 @@ struct Opening {
   double released = 0;   // ms from the key press to its release
   double mapped = -1;    // ms from the key press
   double new_text = -1;  // ms to the first frame closer to the new text than to the old
+  bool stale = false;    // a frame before that one showed the old text
   Image last;
 };
 
@@ -322,23 +390,30 @@ struct Frame {
   Image image;
 };
 
-// `hold`: how long the shortcut's keys stay down.
+// `hold`: how long the shortcut's keys stay down; `map_limit`: how long the panel may take to map.
+// `on_screen`: frames are read from the screen where the panel is, on every change of the screen.
 std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch,
-                                  std::chrono::milliseconds hold = 12ms) {
+                                  std::chrono::milliseconds hold = 12ms,
+                                  std::chrono::milliseconds map_limit = 3000ms, bool on_screen = false) {
   XSelectInput(g_display, panel, StructureNotifyMask);
-  const Damage damage = XDamageCreate(g_display, panel, XDamageReportNonEmpty);
+  const Damage damage =
+      XDamageCreate(g_display, on_screen ? DefaultRootWindow(g_display) : panel, XDamageReportNonEmpty);
+  const auto take = [&] { return on_screen ? grab_screen(panel) : grab(panel); };
   XSync(g_display, False);
   while (XPending(g_display)) {
     XEvent e;
     XNextEvent(g_display, &e);
   }
+  // A change reported before the drain above would otherwise hold back every later report.
+  XDamageSubtract(g_display, damage, None, None);
   Opening o;
   std::vector<Frame> frames;
   const auto start = Clock::now();
   press_shortcut(hold);
   o.released = ms_since(start);
   const int fd = ConnectionNumber(g_display);
-  while (ms_since(start) < (o.mapped < 0 ? 3000.0 : o.mapped + static_cast<double>(watch.count()))) {
+  while (ms_since(start) < (o.mapped < 0 ? static_cast<double>(map_limit.count())
+                                         : o.mapped + static_cast<double>(watch.count()))) {
     if (!XPending(g_display)) {
       fd_set set;
       FD_ZERO(&set);
@@ -354,13 +429,13 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
       XDamageSubtract(g_display, damage, None, None);
       const double at = ms_since(start);
       if (o.mapped >= 0)
-        if (auto img = grab(panel)) frames.push_back({at, std::move(*img)});
+        if (auto img = take()) frames.push_back({at, std::move(*img)});
     }
   }
   XDamageDestroy(g_display, damage);
   XSelectInput(g_display, panel, NoEventMask);
   if (o.mapped < 0 || frames.empty()) return std::nullopt;
-  if (auto img = grab(panel)) frames.push_back({ms_since(start), std::move(*img)});
+  if (auto img = take()) frames.push_back({ms_since(start), std::move(*img)});
   o.last = frames.back().image;
   // Without an earlier frame to tell old from new (the first opening): the first frame that differs
   // from the last in at most a quarter of the most pixels any frame differs in, or in no more than a
@@ -384,22 +459,25 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
       break;
     }
   if (previous)
-    for (const auto& f : frames)
+    for (const auto& f : frames) {
       if (shows_new(f.image, *previous, o.last)) {
         o.new_text = f.at;
         break;
       }
+      o.stale = o.stale || shows_old(f.image, *previous, o.last);
+    }
   return o;
 }
 
-bool close_panel(Window panel) {
+// `limit`: how long the panel may take to unmap.
+bool close_panel(Window panel, std::chrono::milliseconds limit = 3000ms) {
   XSelectInput(g_display, panel, StructureNotifyMask);
   XSync(g_display, False);
   key(XK_Escape, true);
   std::this_thread::sleep_for(12ms);
   key(XK_Escape, false);
   const auto start = Clock::now();
-  while (ms_since(start) < 3000) {
+  while (ms_since(start) < static_cast<double>(limit.count())) {
     XEvent e;
     while (XPending(g_display)) {
       XNextEvent(g_display, &e);
@@ -414,7 +492,53 @@ bool close_panel(Window panel) {
   return false;
 }
 
+// Opens the panel without watching its frames: the shortcut, the panel mapped (within 3 s), then
+// `settle` for the page to take the opening in. False when it did not map.
+bool open_briefly(Window panel, std::chrono::milliseconds settle) {
+  XSelectInput(g_display, panel, StructureNotifyMask);
+  XSync(g_display, False);
+  while (XPending(g_display)) {
+    XEvent e;
+    XNextEvent(g_display, &e);
+  }
+  press_shortcut(12ms);
+  const auto start = Clock::now();
+  bool mapped = false;
+  while (!mapped && ms_since(start) < 3000) {
+    while (!mapped && XPending(g_display)) {
+      XEvent e;
+      XNextEvent(g_display, &e);
+      mapped = e.type == MapNotify && e.xmap.window == panel;
+    }
+    if (!mapped) std::this_thread::sleep_for(5ms);
+  }
+  XSelectInput(g_display, panel, NoEventMask);
+  if (mapped) std::this_thread::sleep_for(settle);
+  return mapped;
+}
+
 // ---- the run ----------------------------------------------------------------------------------
+
+// The panel open and left alone, after its opening has settled.
+struct OpenIdle {
+  double wakeups_per_s = -1, web_wakeups_per_s = -1, ticks_per_min = -1;
+  std::map<std::string, double> by_process;     // wake-ups per s
+  std::map<std::string, double> web_by_thread;  // wake-ups per s of the web process's threads
+};
+
+// Openings with a large selection, alternating two texts of one size.
+struct LargeSelection {
+  std::size_t bytes = 0;
+  std::vector<double> mapped, new_text;
+  int stale = 0;  // openings that showed the previous text before the new one
+  int failed = 0;
+};
+
+// The web process's private dirty memory and the tree's PSS, 5 s after the given opening closed.
+struct MemoryPoint {
+  int openings = 0;
+  double web_private = -1, pss = -1;
+};
 
 struct Figures {
   double loaded = -1;  // start to page loaded
@@ -423,8 +547,13 @@ struct Figures {
   long threads = 0;
   Opening first;
   std::vector<double> mapped, new_text;
-  std::vector<double> held_mapped;  // shortcut held 150 ms: release -> panel mapped
+  std::vector<double> held_mapped;          // shortcut held 150 ms: release -> panel mapped
+  std::vector<double> held_text;            // shortcut held 150 ms: press -> first frame with the new text
+  std::vector<double> composited_new_text;  // with a compositing manager, read from the screen
+  int composited_stale = 0;
   double ticks_per_min = 0, wakeups_per_s = 0;
+  OpenIdle open_idle;
+  std::vector<LargeSelection> large;
   int failed = 0;
 };
 
@@ -442,7 +571,8 @@ struct Subject {
 void hold_text(Child& editor, Child& app, bool minimal, const std::string& text) {
   tell(editor, "0 " + std::to_string(text.size()) + " 1 " + text);
   if (minimal) tell(app, "text " + text);
-  std::this_thread::sleep_for(150ms);
+  // The editor lays a large text out before it can hand it over.
+  std::this_thread::sleep_for(150ms + std::chrono::milliseconds(text.size() / 1000));
   (void)!std::system("xdotool search --name '^Road Editor$' windowactivate --sync >/dev/null 2>&1");
   std::this_thread::sleep_for(250ms);
 }
@@ -462,29 +592,137 @@ std::optional<double> loaded_at(const Child& c, bool minimal, Clock::time_point 
   return seen >= 0 ? std::optional<double>(seen) : std::nullopt;
 }
 
-Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presses, int idle_seconds) {
-  Figures f;
+// Starts the subject and waits for its page to load (`loaded`: ms from the start, -1 when it never
+// did) and for the start-up to settle.
+Child launch(const Subject& s, const fs::path& dir, double& loaded) {
+  loaded = -1;
   const auto start = Clock::now();
   Child app = spawn(s.args, dir, s.name, s.env);
   // Start-up: until the page reports loaded. The shortcut is checked only after: a probing grab
   // at the moment the application registers would take the shortcut from it.
-  while (ms_since(start) < 30000 && f.loaded < 0) {
-    loaded_at(app, s.minimal, start, f.loaded);
+  while (ms_since(start) < 30000 && loaded < 0) {
+    loaded_at(app, s.minimal, start, loaded);
     std::this_thread::sleep_for(5ms);
   }
   if (s.minimal) {
     // The figure the window itself printed: from its own start, without the driver's polling.
     const std::string out = slurp(app.out);
-    if (auto at = out.find("loaded "); at != std::string::npos) f.loaded = std::atof(out.c_str() + at + 7);
+    if (auto at = out.find("loaded "); at != std::string::npos) loaded = std::atof(out.c_str() + at + 7);
   }
   std::this_thread::sleep_for(3s);
   if (!shortcut_held()) std::fprintf(stderr, "%s: does not hold Control+Shift+E\n", s.name.c_str());
+  return app;
+}
+
+std::optional<Window> panel_of(const Subject& s) {
+  const auto panel = find_window(DefaultRootWindow(g_display), s.panel_title);
+  if (!panel) std::fprintf(stderr, "%s: no window titled \"%s\"\n", s.name.c_str(), s.panel_title.c_str());
+  return panel;
+}
+
+double web_private_mib(pid_t root) {
+  double mib = -1;
+  for (const auto& [name, value] : private_by_process(root))
+    if (name.starts_with(kWebProcess)) mib = std::max(0.0, mib) + value;
+  return mib;
+}
+
+// The panel opened with a short text and left alone for `seconds`, once its opening has settled.
+OpenIdle measure_open_idle(const Subject& s, Child& editor, Child& app, Window panel, int seconds) {
+  OpenIdle r;
+  hold_text(editor, app, s.minimal, kTexts[1]);
+  if (!open_briefly(panel, 2s)) {
+    std::fprintf(stderr, "%s: the panel did not open to idle\n", s.name.c_str());
+    return r;
+  }
+  const Activity before = activity(app.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const Activity after = activity(app.pid);
+  r.ticks_per_min = static_cast<double>(after.ticks - before.ticks) * 60.0 / seconds;
+  r.wakeups_per_s = static_cast<double>(wakeups(before, after)) / seconds;
+  r.web_wakeups_per_s = static_cast<double>(wakeups(before, after, kWebProcess)) / seconds;
+  for (const auto& [thread, name] : after.process_of) r.by_process.try_emplace(name, 0.0);
+  for (auto& [name, rate] : r.by_process) rate = static_cast<double>(wakeups(before, after, name)) / seconds;
+  for (const auto& [name, n] : wakeups_by_thread(before, after, kWebProcess))
+    if (n > 0) r.web_by_thread[name] = static_cast<double>(n) / seconds;
+  if (!close_panel(panel)) std::fprintf(stderr, "%s: the idle panel did not close\n", s.name.c_str());
+  return r;
+}
+
+// Plain words, `bytes` long, one line; texts of different seeds differ from their first word.
+std::string large_text(std::size_t bytes, unsigned seed) {
+  static const char* kWords[] = {"river", "stone", "lamp",  "quiet", "harbour", "violet", "north",
+                                 "paper", "ember", "field", "cloud", "marble",  "window", "orchard"};
+  constexpr std::size_t kCount = sizeof kWords / sizeof *kWords;
+  std::string text = seed % 2 ? "Second " : "First ";
+  unsigned state = seed * 2654435761u + 1;
+  while (text.size() < bytes) {
+    state = state * 1664525u + 1013904223u;
+    text += kWords[(state >> 16) % kCount];
+    text += (state >> 8) % 11 == 0 ? ". " : " ";
+  }
+  text.resize(bytes);
+  return text;
+}
+
+// Openings with selections of `bytes`, alternating two texts; each measured against the one before.
+LargeSelection measure_large_selection(const Subject& s, Child& editor, Child& app, Window panel,
+                                       std::size_t bytes, int openings) {
+  LargeSelection r;
+  r.bytes = bytes;
+  const std::string texts[] = {large_text(bytes, 1), large_text(bytes, 2)};
+  std::optional<Image> previous;
+  for (int i = 0; i <= openings; ++i) {
+    hold_text(editor, app, s.minimal, texts[i % 2]);
+    auto o = open_panel(panel, previous ? &*previous : nullptr, 3000ms, 12ms, 10s);
+    if (!o) {
+      ++r.failed;
+      std::fprintf(stderr, "%s: opening with %zu bytes did not map or paint\n", s.name.c_str(), bytes);
+    } else if (previous) {
+      r.mapped.push_back(o->mapped);
+      r.new_text.push_back(o->new_text);
+      r.stale += o->stale ? 1 : 0;
+    }
+    if (o) previous = o->last;
+    if (!close_panel(panel, 10s))
+      std::fprintf(stderr, "%s: opening with %zu bytes did not close\n", s.name.c_str(), bytes);
+  }
+  return r;
+}
+
+// Memory over many openings, each a short text, from a fresh start: 5 s after each checkpoint's
+// opening closed.
+std::vector<MemoryPoint> measure_memory_curve(const Subject& s, Child& editor, const fs::path& dir,
+                                              int openings) {
+  std::vector<MemoryPoint> curve;
+  double loaded = -1;
+  Child app = launch(s, dir, loaded);
+  const auto panel = panel_of(s);
+  const int checkpoints[] = {1, 10, 25, 50, 100, 150, 200, 250, 300, 400, 500};
+  for (int i = 1; panel && i <= openings; ++i) {
+    hold_text(editor, app, s.minimal, kTexts[i % 2]);
+    if (!open_briefly(*panel, 500ms))
+      std::fprintf(stderr, "%s: memory opening %d did not map\n", s.name.c_str(), i);
+    if (!close_panel(*panel))
+      std::fprintf(stderr, "%s: memory opening %d did not close\n", s.name.c_str(), i);
+    if (i != openings &&
+        std::find(std::begin(checkpoints), std::end(checkpoints), i) == std::end(checkpoints))
+      continue;
+    std::this_thread::sleep_for(5s);
+    curve.push_back({i, web_private_mib(app.pid), pss_mib(app.pid)});
+  }
+  stop(app);
+  return curve;
+}
+
+Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presses, int idle_seconds) {
+  Figures f;
+  Child app = launch(s, dir, f.loaded);
   f.pss_idle = pss_mib(app.pid);
   f.split_idle = private_by_process(app.pid);
   f.threads = threads_of(app.pid);
-  const auto panel = find_window(DefaultRootWindow(g_display), s.panel_title);
+  const auto panel = panel_of(s);
   if (!panel) {
-    std::fprintf(stderr, "%s: no window titled \"%s\"\n", s.name.c_str(), s.panel_title.c_str());
     stop(app);
     return f;
   }
@@ -517,18 +755,45 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
       f.split_closed = private_by_process(app.pid);
     }
   }
-  // The shortcut held for 150 ms: how long after the release the panel maps.
+  // The shortcut held for 150 ms as a person holds it: how long after the release the panel maps,
+  // and how long after the press the new text shows. The texts go on alternating.
   for (int i = 0; i < std::min(presses, 8); ++i) {
-    hold_text(editor, app, s.minimal, kTexts[i % 2]);
-    if (auto o = open_panel(*panel, nullptr, 700ms, 150ms)) f.held_mapped.push_back(o->mapped - o->released);
+    hold_text(editor, app, s.minimal, kTexts[(presses + 1 + i) % 2]);
+    if (auto o = open_panel(*panel, previous ? &*previous : nullptr, 700ms, 150ms)) {
+      f.held_mapped.push_back(o->mapped - o->released);
+      f.held_text.push_back(previous ? o->new_text : -1);
+      previous = o->last;
+    }
     if (!close_panel(*panel)) std::fprintf(stderr, "%s: held opening %d did not close\n", s.name.c_str(), i);
   }
+  // With a compositing manager: what the screen shows.
+  if (fs::exists("/usr/bin/xcompmgr")) {
+    Child compositor = spawn({"/usr/bin/xcompmgr"}, dir, "xcompmgr");
+    std::this_thread::sleep_for(1500ms);
+    std::optional<Image> before;
+    for (int i = 0; i <= std::min(presses, 12); ++i) {
+      hold_text(editor, app, s.minimal, kTexts[i % 2]);
+      auto o = open_panel(*panel, before ? &*before : nullptr, 700ms, 12ms, 3000ms, true);
+      if (o && before) {
+        f.composited_new_text.push_back(o->new_text);
+        f.composited_stale += o->stale ? 1 : 0;
+      }
+      before = o ? std::optional<Image>(o->last) : std::nullopt;
+      if (!close_panel(*panel))
+        std::fprintf(stderr, "%s: composited opening %d did not close\n", s.name.c_str(), i);
+    }
+    stop(compositor);
+    std::this_thread::sleep_for(1s);
+  }
+  f.open_idle = measure_open_idle(s, editor, app, *panel, idle_seconds);
   std::this_thread::sleep_for(2s);
   const Activity before = activity(app.pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
   const Activity after = activity(app.pid);
   f.ticks_per_min = static_cast<double>(after.ticks - before.ticks) * 60.0 / idle_seconds;
   f.wakeups_per_s = static_cast<double>(wakeups(before, after)) / idle_seconds;
+  for (std::size_t bytes : {std::size_t{100} * 1024, std::size_t{1024} * 1024})
+    f.large.push_back(measure_large_selection(s, editor, app, *panel, bytes, bytes > 200 * 1024 ? 4 : 6));
   stop(app);
   if (f.failed > 0) std::fprintf(stderr, "%s said:\n%s\n", s.name.c_str(), slurp(app.err).c_str());
   return f;
@@ -558,15 +823,67 @@ std::string pair(double a, double b) { return fmt(a) + " / " + fmt(b); }
 
 }  // namespace
 
+// The figures of the large selections, the open panel at rest, the held shortcut's text and the
+// memory curve, each beside the minimal window's.
+void report_openings_and_memory(const Figures& l, const Figures& m, const std::vector<MemoryPoint>& lc,
+                                const std::vector<MemoryPoint>& mc) {
+  row("shortcut held 150 ms: key down -> text, p50 / p90",
+      pair(percentile(l.held_text, .5), percentile(l.held_text, .9)),
+      pair(percentile(m.held_text, .5), percentile(m.held_text, .9)));
+  for (std::size_t i = 0; i < std::min(l.large.size(), m.large.size()); ++i) {
+    const LargeSelection &a = l.large[i], &b = m.large[i];
+    const std::string size = a.bytes >= 1024 * 1024 ? std::to_string(a.bytes >> 20) + " MB"
+                                                    : std::to_string(a.bytes >> 10) + " KB";
+    row((size + " selection: key -> text, p50 / p90").c_str(),
+        pair(percentile(a.new_text, .5), percentile(a.new_text, .9)),
+        pair(percentile(b.new_text, .5), percentile(b.new_text, .9)));
+    const auto stale = [](const LargeSelection& x) {
+      return std::to_string(x.stale) + " of " + std::to_string(x.new_text.size()) + " / " +
+             fmt(percentile(x.mapped, .5));
+    };
+    row((size + ": showed the old text first / mapped p50").c_str(), stale(a), stale(b));
+  }
+  row("open panel, idle: wake-ups per s, all / web process",
+      fmt(l.open_idle.wakeups_per_s, "%.1f") + " / " + fmt(l.open_idle.web_wakeups_per_s, "%.1f"),
+      fmt(m.open_idle.wakeups_per_s, "%.1f") + " / " + fmt(m.open_idle.web_wakeups_per_s, "%.1f"));
+  row("open panel, idle: CPU ticks per minute", fmt(l.open_idle.ticks_per_min, "%.1f"),
+      fmt(m.open_idle.ticks_per_min, "%.1f"));
+  const auto at = [](const std::vector<MemoryPoint>& curve, int n) {
+    for (const auto& p : curve)
+      if (p.openings == n) return fmt(p.web_private, "%.1f");
+    return std::string("-");
+  };
+  const int last = lc.empty() ? 0 : lc.back().openings;
+  row(("web private dirty MiB 5 s closed: 1 / 100 / " + std::to_string(last) + " openings").c_str(),
+      at(lc, 1) + " / " + at(lc, 100) + " / " + at(lc, last),
+      at(mc, 1) + " / " + at(mc, 100) + " / " + at(mc, last));
+  for (const auto* curve : {&lc, &mc}) {
+    std::printf("%s memory, openings: web private dirty MiB / PSS MiB of all processes:",
+                curve == &lc ? "lexorin" : "minimal");
+    for (const auto& p : *curve)
+      std::printf("  %d: %s / %s", p.openings, fmt(p.web_private, "%.1f").c_str(), fmt(p.pss).c_str());
+    std::printf("\n");
+  }
+  for (const auto* f : {&l, &m}) {
+    std::printf("open panel, idle: wake-ups per s by process, %s:", f == &l ? "lexorin" : "minimal");
+    for (const auto& [name, rate] : f->open_idle.by_process) std::printf("  %s %.1f", name.c_str(), rate);
+    std::printf("\nopen panel, idle: the web process's threads that woke, per s, %s:",
+                f == &l ? "lexorin" : "minimal");
+    for (const auto& [name, rate] : f->open_idle.web_by_thread) std::printf("  %s %.1f", name.c_str(), rate);
+    std::printf("\n");
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: bench-desktop <lexorin> <minimal-window> <road-editor> <devservice> [presses] "
-                 "[idle seconds]\n");
+                 "[idle seconds] [openings for the memory curve]\n");
     return 2;
   }
   const int presses = argc > 5 ? std::max(2, std::atoi(argv[5])) : 24;
   const int idle_seconds = argc > 6 ? std::max(1, std::atoi(argv[6])) : 30;
+  const int memory_openings = argc > 7 ? std::max(0, std::atoi(argv[7])) : 300;
   g_display = XOpenDisplay(nullptr);
   if (!g_display) {
     std::fprintf(stderr, "no X display: run through tests/support/with-desktop\n");
@@ -598,6 +915,8 @@ int main(int argc, char** argv) {
   const Subject lexorin{"lexorin", {argv[1]}, "Lexorin", {"G_MESSAGES_DEBUG=lexorin-shell"}, false};
   const Figures m = measure(minimal, editor, dir, presses, idle_seconds);
   const Figures l = measure(lexorin, editor, dir, presses, idle_seconds);
+  const auto mc = measure_memory_curve(minimal, editor, dir, memory_openings);
+  const auto lc = measure_memory_curve(lexorin, editor, dir, memory_openings);
   stop(editor);
   stop(service);
 
@@ -612,6 +931,10 @@ int main(int argc, char** argv) {
   row("shortcut held 150 ms: key up -> mapped, p50 / p90",
       pair(percentile(l.held_mapped, .5), percentile(l.held_mapped, .9)),
       pair(percentile(m.held_mapped, .5), percentile(m.held_mapped, .9)));
+  row("with xcompmgr: key -> first frame with the new text, p50 / p90",
+      pair(percentile(l.composited_new_text, .5), percentile(l.composited_new_text, .9)),
+      pair(percentile(m.composited_new_text, .5), percentile(m.composited_new_text, .9)));
+  row("with xcompmgr: openings that showed the old text", fmt(l.composited_stale), fmt(m.composited_stale));
   row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
       pair(m.first.mapped, m.first.new_text));
   row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));
@@ -628,6 +951,7 @@ int main(int argc, char** argv) {
           fmt(stripped_size(argv[1], dir), "%.2f"),
       fmt(static_cast<double>(fs::file_size(argv[2])) / 1e6, "%.2f") + " / " +
           fmt(stripped_size(argv[2], dir), "%.2f"));
+  report_openings_and_memory(l, m, lc, mc);
   std::printf("\nper opening, lexorin new-text ms:");
   for (double v : l.new_text) std::printf(" %s", fmt(v).c_str());
   std::printf("\nper opening, minimal new-text ms:");

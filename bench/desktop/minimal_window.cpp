@@ -1,6 +1,7 @@
 // The yardstick: the least a WebKitGTK panel can do. One undecorated 600x300 window with a page
 // from a custom scheme and a script-message bridge; Control+Shift+E (grabbed on the root window)
-// shows it and sends the text last given on standard input into the page; Escape hides it.
+// shows it and sends the text last given on standard input into the page; Escape hides it. It draws
+// as lexorin's panel does: the same frame transport, compositing choice and caret, a transparent window.
 //   bench-minimal-window [--views 2]
 // Standard input: "text <words>" sets the text the next press sends. Standard output: "loaded <ms>"
 // (process start to the first page loaded), then "shown" after each press.
@@ -14,6 +15,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "shell/gtk/webview/caret.hpp"
+#include "shell/gtk/webview/frame_transport.hpp"
+#include "shell/gtk/webview/rendering.hpp"
 
 namespace {
 
@@ -113,7 +118,9 @@ void grab_shortcut(State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lexorin::shell::webview::choose_frame_transport();
   gtk_init(&argc, &argv);
+  lexorin::shell::webview::hold_carets_steady();
   const int views = argc == 3 && std::strcmp(argv[1], "--views") == 0 ? std::atoi(argv[2]) : 1;
   State state;
   WebKitWebContext* context = webkit_web_context_get_default();
@@ -123,6 +130,9 @@ int main(int argc, char** argv) {
     gtk_window_set_title(GTK_WINDOW(window), i == 0 ? "Minimal" : "Minimal second");
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_default_size(GTK_WINDOW(window), 600, 300);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+      gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-received::bridge", G_CALLBACK(on_message), nullptr);
     webkit_user_content_manager_register_script_message_handler(content, "bridge");
@@ -132,6 +142,9 @@ int main(int argc, char** argv) {
                           : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
                                                     "related-view", state.views.front(), nullptr));
     g_object_unref(content);
+    lexorin::shell::webview::apply_rendering_policy(WEBKIT_WEB_VIEW(view));
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load), &state);
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), nullptr);
     g_signal_connect(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);

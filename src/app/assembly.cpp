@@ -1,6 +1,6 @@
 #include "app/assembly.hpp"
 
-#include "app/shortcut_key.hpp"
+#include "app/shortcut_capture.hpp"
 #include "auth/auth_state.hpp"
 #include "commands/settings_update.hpp"
 #include "commands/states.hpp"
@@ -29,7 +29,8 @@ std::expected<void, std::string> manage_states(shell::Builder& builder,
       .manage(std::make_shared<commands::CurrentShortcut>())
       .manage(std::make_shared<commands::PendingHotkeyContext>())
       .manage(std::make_shared<commands::PendingReplacement>())
-      .manage(std::make_shared<ShortcutKey>());
+      .manage(std::make_shared<ShortcutCapture>())
+      .manage(std::make_shared<commands::ShortcutRecording>());
   auto llm = llm::LlmClient::create();
   if (!llm) return std::unexpected(llm.error());
   builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));

@@ -31,6 +31,7 @@ constexpr Entry kEntries[] = {
     {{"open_settings", &commands::open_settings}, "{}"},
     {{"hide_app", &commands::hide_app}, "{}"},
     {{"set_keep_window", &commands::set_keep_window}, R"({"keep": false})"},
+    {{"set_shortcut_recording", &commands::set_shortcut_recording}, R"({"recording": false})"},
     {{"replace_in_source", &commands::replace_in_source}, R"({"text": "replacement"})"},
     {{"consume_pending_context", &commands::consume_pending_context}, "{}"},
     {{"get_selected_text", &commands::get_selected_text}, "{}"},

@@ -9,8 +9,12 @@ namespace lexorin::app {
 
 bool handle_panel_window_event(const shell::WindowEvent& event, const FocusLossRoad& road) {
   if (event.label != kPanelLabel || event.kind != shell::WindowEventKind::Blurred) return false;
-  if (road.suppress_blur.value.load() || road.keep_window.value.load() || road.tray_toggle.flag->load())
+  if (road.suppress_blur.value.load()) {
+    // Not forgotten: when the shield ends, a panel still without the focus closes (release_suppress_blur).
+    road.suppress_blur.focus_lost.store(true);
     return false;
+  }
+  if (road.keep_window.value.load() || road.tray_toggle.flag->load()) return false;
   road.hide_panel();
   road.pending_context.set(std::nullopt);
   // Taken, not copied: a second focus loss finds nothing and pastes nothing.

@@ -9,6 +9,7 @@
 #include "commands/states.hpp"
 #include "platform/platform_bridge.hpp"
 #include "shell/app.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::app {
 
@@ -82,7 +83,9 @@ void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionCo
 
   place(*window);
 
-  app.state<commands::SuppressBlur>().value.store(true);
+  auto& shield = app.state<commands::SuppressBlur>();
+  shield.focus_lost.store(false);
+  shield.value.store(true);
   app.state<commands::PendingHotkeyContext>().set(context);
   (void)window->show();
   (void)window->set_focus();
@@ -98,7 +101,19 @@ void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionCo
 
 void release_suppress_blur(shell::AppHandle app) {
   std::this_thread::sleep_for(kSuppressBlurFor);
-  app.state<commands::SuppressBlur>().value.store(false);
+  auto& shield = app.state<commands::SuppressBlur>();
+  shield.value.store(false);
+  // A focus loss that the shield kept off is handled now, unless the panel has the focus again: a panel
+  // left on screen without the focus would ignore the shortcut until someone clicked it.
+  if (!shield.focus_lost.exchange(false)) return;
+  // Looked at and handled in one go on the main thread, where the focus changes.
+  shell::run_on_main_thread([app] {
+    auto window = app.window(kPanelLabel);
+    if (!window) return;
+    if (auto focused = window->is_focused(); focused && *focused) return;
+    // To the page as well: it keeps its content while the window stays on screen.
+    window->report_focus_loss();
+  });
 }
 
 }  // namespace lexorin::app

@@ -135,6 +135,8 @@ std::expected<void, KeyringError> unlock(SecretService* service, gpointer object
   handles::GVariantPtr shown(g_dbus_connection_call_sync(
       bus, name, prompt, "org.freedesktop.Secret.Prompt", "Prompt", g_variant_new("(s)", ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kCallLimitMs, nullptr, &error));
+  // Not shown: the keychain counts as locked, whatever the reason.
+  const ErrorPtr not_shown(error);
   bool answered = false;
   if (shown) {
     GSource* timer = g_timeout_source_new(static_cast<guint>(bound.count()));
@@ -147,8 +149,6 @@ std::expected<void, KeyringError> unlock(SecretService* service, gpointer object
     // a prompt that is still open makes gnome-keyring 42 abort, which would take every
     // other keyring client down with it.
     answered = wait->completed && !wait->dismissed;
-  } else {
-    g_error_free(error);
   }
   g_dbus_connection_signal_unsubscribe(bus, subscription);
   // Lets the subscription's clean-up run, which frees `wait`.
@@ -181,14 +181,11 @@ Attributes attributes_for(const std::string& service, const std::string& account
 std::expected<ItemList, KeyringError> search(SecretService* service, GHashTable* attributes,
                                              SecretSearchFlags flags, GCancellable* cancellable) {
   GError* error = nullptr;
-  GList* items = secret_service_search_sync(service, schema(), attributes,
+  ItemList items(secret_service_search_sync(service, schema(), attributes,
                                             static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | flags),
-                                            cancellable, &error);
-  if (error != nullptr) {
-    g_list_free_full(items, g_object_unref);
-    return std::unexpected(from_gerror(error));
-  }
-  return ItemList(items);
+                                            cancellable, &error));
+  if (error != nullptr) return std::unexpected(from_gerror(error));
+  return items;
 }
 
 }  // namespace

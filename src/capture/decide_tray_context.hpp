@@ -15,6 +15,9 @@ inline constexpr std::chrono::milliseconds kAttemptPause{100};
 
 // The readers the decision runs, so that it can be tried against fakes.
 struct Readers {
+  // True when one of this application's own windows has the focus: nothing is read then. Our own
+  // page is never the user's source text, and the copy-based reader would send it keys.
+  std::function<bool()> focus_is_ours;
   std::function<platform::CaptureResult<platform::ax_selection::Selection>()> accessibility;
   commands::FallbackReader fallback;
   std::function<void(std::chrono::milliseconds)> sleep;

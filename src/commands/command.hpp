@@ -30,8 +30,9 @@ struct Command {
 
 }  // namespace lexorin::commands
 
-// Unwraps a decoded argument or answers the call with the decoding error.
+// Unwraps a decoded argument or answers the call with the decoding error. `var` is the name it
+// declares, which parentheses would not allow.
 #define LEX_TRY_ARG(var, expr)                                          \
   auto var##_decoded = (expr);                                          \
   if (!var##_decoded) co_return std::unexpected(var##_decoded.error()); \
-  auto var = std::move(*var##_decoded)
+  auto var = std::move(*var##_decoded)  // NOLINT(bugprone-macro-parentheses)

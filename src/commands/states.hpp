@@ -27,6 +27,9 @@ struct StreamCancelFlag {
 
 struct SuppressBlur {
   std::atomic<bool> value{false};
+  // The panel lost the focus while the shield held: the shield's end closes it unless it has the
+  // focus again by then.
+  std::atomic<bool> focus_lost{false};
 };
 
 // Shared so that the tray-open thread keeps its own reference.
@@ -35,6 +38,11 @@ struct TrayToggleInProgress {
 };
 
 struct KeepWindow {
+  std::atomic<bool> value{false};
+};
+
+// The settings window's recorder is waiting for a key combination; set by the settings page.
+struct ShortcutRecording {
   std::atomic<bool> value{false};
 };
 

@@ -45,6 +45,12 @@ runtime::Task<commands::CommandResult> set_keep_window(commands::Call call) {
   co_return commands::Json(nullptr);
 }
 
+runtime::Task<commands::CommandResult> set_shortcut_recording(commands::Call call) {
+  LEX_TRY_ARG(recording, shell::args::boolean(call.args, call.command, "recording"));
+  call.app.state<ShortcutRecording>().value.store(recording);
+  co_return commands::Json(nullptr);
+}
+
 runtime::Task<commands::CommandResult> open_settings(commands::Call call) {
   open_settings_window(call.app);
   co_return commands::Json(nullptr);

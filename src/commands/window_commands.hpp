@@ -24,6 +24,9 @@ platform::CaptureResult<void> reactivate(platform::PlatformBridge& bridge, const
                                          std::optional<std::uint64_t> window);
 // `keep`: whether the panel stays open when it loses the focus.
 runtime::Task<commands::CommandResult> set_keep_window(commands::Call call);
+// `recording`: whether the settings window's shortcut recorder is waiting for a key combination.
+// While it is and the settings window has the focus, the shortcut opens nothing.
+runtime::Task<commands::CommandResult> set_shortcut_recording(commands::Call call);
 // Shows or creates the settings window; null even when it could not be created.
 runtime::Task<commands::CommandResult> open_settings(commands::Call call);
 

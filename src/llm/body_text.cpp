@@ -22,6 +22,8 @@ std::string charset_of(const std::string* content_type) {
     rest.remove_prefix(semi + 1);
     std::string_view param = rest.substr(0, rest.find(';'));
     while (!param.empty() && (param.front() == ' ' || param.front() == '\t')) param.remove_prefix(1);
+    // Reads the first 8 bytes only, which the size check guarantees.
+    // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
     if (param.size() > 8 && strncasecmp(param.data(), "charset=", 8) == 0) {
       param.remove_prefix(8);
       while (!param.empty() && (param.back() == ' ' || param.back() == '\t')) param.remove_suffix(1);

@@ -139,7 +139,7 @@ std::string run_request_body(const std::string& text) {
 
 void LlmClient::stream_action(asio::any_io_executor executor, Emitter emit, StreamRequest req,
                               std::shared_ptr<std::atomic<bool>> cancel,
-                              std::shared_ptr<const http::Client> client, RunningStreams& running,
+                              const std::shared_ptr<const http::Client>& client, RunningStreams& running,
                               std::chrono::milliseconds idle_bound) {
   const auto segment = http::escape_path_segment(req.action);
   http::Request request{.method = "POST",
@@ -162,7 +162,7 @@ void LlmClient::stream_action(asio::any_io_executor executor, Emitter emit, Stre
       .on_data = [run](std::string_view piece) { return run->on_data(piece); },
       .on_check = [run](http::AsyncTransfer::Check why) { return run->on_check(why); },
       // The transfer ends here; the client's share goes with it.
-      .on_done = [run, client](http::Outcome outcome) { run->on_done(outcome); },
+      .on_done = [run, client](const http::Outcome& outcome) { run->on_done(outcome); },
   };
   running.add(http::AsyncTransfer::start(std::move(executor), *client, std::move(request),
                                          std::move(handlers), idle_bound));

@@ -65,7 +65,7 @@ class LlmClient {
   // arriving piece of the body, and when the stream is woken through `running`.
   static void stream_action(asio::any_io_executor executor, Emitter emit, StreamRequest request,
                             std::shared_ptr<std::atomic<bool>> cancel,
-                            std::shared_ptr<const http::Client> client, RunningStreams& running,
+                            const std::shared_ptr<const http::Client>& client, RunningStreams& running,
                             std::chrono::milliseconds idle_bound = kStreamIdleBound);
 
   std::shared_ptr<const http::Client> share() const { return client_; }

@@ -5,6 +5,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 
 typedef struct _GDBusConnection GDBusConnection;
 
@@ -18,13 +19,16 @@ enum class Refusal {
 // Holds the name for as long as it lives (the bus drops it when the process ends).
 class SessionName {
  public:
-  explicit SessionName(GDBusConnection* bus);
-  ~SessionName();
-  SessionName(SessionName&&) noexcept;
-  SessionName& operator=(SessionName&&) noexcept;
+  // `bus` brings its own release (made from a GLib handle of handles/).
+  explicit SessionName(std::shared_ptr<GDBusConnection> bus) : bus_(std::move(bus)) {}
+  SessionName(const SessionName&) = delete;
+  SessionName& operator=(const SessionName&) = delete;
+  SessionName(SessionName&&) noexcept = default;
+  SessionName& operator=(SessionName&&) noexcept = default;
+  ~SessionName() = default;
 
  private:
-  GDBusConnection* bus_ = nullptr;
+  std::shared_ptr<GDBusConnection> bus_;
 };
 
 // Asks the session bus for `identifier` without queueing behind its owner.

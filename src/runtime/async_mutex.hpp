@@ -33,7 +33,7 @@ class AsyncMutex {
   // The channel needs an executor for its own bookkeeping only; waiters resume
   // on their own executors.
   explicit AsyncMutex(asio::any_io_executor executor, T initial = T{})
-      : slot_(std::move(executor), 1), value_(std::move(initial)) {}
+      : slot_(executor, 1), value_(std::move(initial)) {}
 
   // With no executor at hand, the bookkeeping goes to a context of the mutex's own that never
   // runs: Asio's default system executor would start a pool of threads of its own on first use.

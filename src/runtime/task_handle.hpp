@@ -62,7 +62,7 @@ class TaskHandle {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-inline std::string describe_exception(std::exception_ptr e) {
+inline std::string describe_exception(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {

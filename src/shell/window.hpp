@@ -80,6 +80,9 @@ class Window {
 
   // Sends an event to this window's page only.
   void emit(const std::string& event, const Json& payload) const;
+  // Delivers a loss of this window's focus now, to its page and to the window-event listeners, as
+  // when the window loses the focus: for a loss that was held back when it happened.
+  void report_focus_loss() const;
 
  private:
   std::shared_ptr<WindowHost> host_;

@@ -128,7 +128,7 @@ Visit FakeBrowser::visit(std::string url) {
 
 void FakeBrowser::start(std::string url) {
   std::lock_guard lock(mutex_);
-  visits_.push_back(std::async(std::launch::async, [this, url] { return visit(url); }));
+  visits_.push_back(std::async(std::launch::async, [this, url = std::move(url)] { return visit(url); }));
 }
 
 Opener FakeBrowser::opener() {
@@ -143,7 +143,7 @@ Opener FakeBrowser::opener() {
 }
 
 Opener FakeBrowser::opener_visiting(std::string other) {
-  return [this, other](const std::string& url) -> std::expected<void, std::string> {
+  return [this, other = std::move(other)](const std::string& url) -> std::expected<void, std::string> {
     {
       std::lock_guard lock(mutex_);
       opened_.push_back(url);

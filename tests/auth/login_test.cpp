@@ -106,7 +106,7 @@ TEST_F(Login, FailureRowsWithTheBrowsersAnswer) {
     std::string page;  // text the page must contain
   };
   const auto rewrite = [](std::function<std::string(std::string)> f) {
-    return [f](Login& t) { t.browser.rewrite_callback = f; };
+    return [f = std::move(f)](Login& t) { t.browser.rewrite_callback = f; };
   };
   const Row rows[] = {
       {"provider error with description",
@@ -115,8 +115,8 @@ TEST_F(Login, FailureRowsWithTheBrowsersAnswer) {
       {"provider error without description",
        [](Login& t) { t.idp.deny_next_authorize("access_denied", std::nullopt); },
        "Login failed: access_denied — ", 400, "<p>You can close this tab.</p>"},
-      {"no code", rewrite([](std::string u) { return replace(u, "code=", "cod="); }), "No code in callback",
-       400, "No authorization code received"},
+      {"no code", rewrite([](std::string u) { return replace(std::move(u), "code=", "cod="); }),
+       "No code in callback", 400, "No authorization code received"},
       {"exchange rejected", [](Login& t) { t.idp.fail_next_token(devservice::TokenFailure::rejected); },
        R"(Token exchange error: {"error":"invalid_grant","error_description":"scripted rejection"})", 400,
        "Token exchange returned an error"},
@@ -172,7 +172,7 @@ TEST_F(Login, ExchangeWithoutAnswerShowsThePage) {
   Provider unreachable = provider();
   unreachable.endpoints.identity_provider = "http://127.0.0.1:1";
   browser.rewrite_authorize = [&](std::string url) {
-    return replace(url, "http://127.0.0.1:1", server.base());
+    return replace(std::move(url), "http://127.0.0.1:1", server.base());
   };
   auto result = attempt(browser.opener(), unreachable);
   const Visit visit = browser.join();
@@ -198,7 +198,9 @@ TEST_F(Login, ExchangeAnswerCutShortCountsByItsStatus) {
     Provider p = provider();
     p.endpoints.identity_provider = cut.base();
     // The browser still signs in at the fake provider; only the exchange meets the cut answer.
-    browser.rewrite_authorize = [&](std::string url) { return replace(url, cut.base(), server.base()); };
+    browser.rewrite_authorize = [&](std::string url) {
+      return replace(std::move(url), cut.base(), server.base());
+    };
     auto result = attempt(browser.opener(), p);
     const Visit visit = browser.join();
     ASSERT_FALSE(result);
@@ -333,7 +335,7 @@ TEST_F(Login, NewerClickDoesNotWaitForAnOlderExchange) {
   none.end = RawClient::End::stay_silent;
   auto third = start(commands::login_with(*state, deps(none.opener())));
   EXPECT_EQ(second.get(), shell::CommandResult(nullptr));
-  run(commands::login_with(*state, deps(browser.opener())));
+  EXPECT_EQ(run(commands::login_with(*state, deps(browser.opener()))), shell::CommandResult(nullptr));
   EXPECT_EQ(third.get(), shell::CommandResult(nullptr));
 }
 
@@ -374,7 +376,7 @@ TEST_F(Callback, InvalidUtf8EscapeMakesAnEmptyCode) {
 std::string flip_first_letter(std::string text) {
   for (char& c : text)
     if (std::isalpha(static_cast<unsigned char>(c))) {
-      c = std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c);
+      c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
       break;
     }
   return text;
@@ -395,7 +397,9 @@ TEST_F(Callback, StrayConnectionsBeforeTheCallbackAreTurnedAway) {
   };
   const std::string not_found = "HTTP/1.1 404 Not Found\r\n";
   const std::string bad = "HTTP/1.1 400 Bad Request\r\n";
-  const auto fixed = [](std::string bytes) { return [bytes](const std::string&) { return bytes; }; };
+  const auto fixed = [](std::string bytes) {
+    return [bytes = std::move(bytes)](const std::string&) { return bytes; };
+  };
   const Row rows[] = {
       {"favicon", fixed("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:12649\r\n\r\n"),
        RawClient::End::stay_silent, not_found, ""},
@@ -420,7 +424,7 @@ TEST_F(Callback, StrayConnectionsBeforeTheCallbackAreTurnedAway) {
          return "GET /?pad=" + std::string(100 * 1024, 'x') + "&code=C&state=" + s + " HTTP/1.1\r\n\r\n";
        },
        RawClient::End::close, std::nullopt, ""},
-      {"not HTTP", fixed("\x16\x03\x01\x02\x00\x01"), RawClient::End::close, "", ""},
+      {"not HTTP", fixed(std::string("\x16\x03\x01\x02\x00\x01", 6)), RawClient::End::close, "", ""},
       {"single word", fixed("GET\r\n\r\n"), RawClient::End::close, "", ""},
       {"closed before a byte", fixed(""), RawClient::End::close, "", ""},
       {"reset before a byte", fixed(""), RawClient::End::reset, "", ""},

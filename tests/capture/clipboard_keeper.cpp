@@ -1,5 +1,5 @@
 // clipboard-keeper
-// A clipboard manager as the freedesktop clipboard specification describes one, and no more:
+// A clipboard manager as the freedesktop clipboard manager protocol describes one, and no more:
 // it owns CLIPBOARD_MANAGER; asked to SAVE_TARGETS, it copies every target of the CLIPBOARD
 // from its owner and then answers the requestor; once the CLIPBOARD has no owner any more, it
 // holds those copies itself. Prints "ready" once it owns CLIPBOARD_MANAGER and "saved <n>" after

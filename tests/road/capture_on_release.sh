@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The shipped lexorin captures at the shortcut's release, which its key grab receives:
-#   1. held past the keyboard's auto-repeat, the shortcut opens nothing while its key is down;
-#   2. the key let go while Ctrl and Shift stay down opens the panel once, with the selection;
-#   3. a second hold, with the panel shown again from the editor, does the same.
+# When the shipped lexorin captures: at the shortcut's press where the application shows its
+# selection on the accessibility bus, at the release only where the selection must be copied (a
+# copy keystroke sent while the user holds Shift would be another key):
+#   1. over the road editor (on the bus), the shortcut held past the keyboard's auto-repeat opens the
+#      panel while its key is still down, once, with the selection; the repeats reach no window;
+#   2. a second hold, with the panel shown again from the editor, does the same;
+#   3. over an application off the bus, nothing opens while a key of the shortcut is down, the
+#      modifiers included; once all are up the panel opens once, with the copied selection.
 # Runs inside tests/support/with-desktop.
-#   capture_on_release.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
+#   capture_on_release.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <capture-target>
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 target=$6
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -15,31 +19,15 @@ cleanup() {
   scratch_cleanup
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL $*"
-  echo "--- window events"; cat "$work/events"
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
-maps() { grep -c "^map .* 0 " "$work/events" || true; }
+# shellcheck source=../support/panel_desktop.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/panel_desktop.sh"
 
 start_service "$service" light
 # A quick auto-repeat, so that each hold below repeats the key many times.
 xset r on
 xset r rate 200 40
 
-# The watcher and the editor end when their standard input closes: with this script. The editor
-# reads its lines (text, selection) from descriptor 3.
-mkfifo "$work/watch.in" "$work/editor.in"
-exec 3<>"$work/editor.in" 4<>"$work/watch.in"
-"$watch" Lexorin <"$work/watch.in" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
-"$editor" "$work/editor.report" "" <"$work/editor.in" >/dev/null 2>&1 &
-pids+=($!)
-wait_for '[ -n "$(xdotool search --name "^Road Editor$" 2>/dev/null)" ]' || fail "no editor window"
-editor_window=$(xdotool search --name '^Road Editor$' | head -1)
-
+start_watch_and_editor "$watch" "$editor"
 "$lexorin" 2>"$work/err" &
 app=$!
 pids+=($app)
@@ -47,29 +35,44 @@ pids+=($app)
 wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
 
 for text in "Held past the repeat" "Held a second time"; do
-  printf '0 %d 1 %s\n' "${#text}" "$text" >&3
-  sleep 0.3
-  xdotool windowactivate --sync "$editor_window"
-  wait_for '[ "$(xdotool getactivewindow)" = "$editor_window" ]' || fail "the editor did not become active"
+  select_all_of "$text"
   before=$(maps)
 
-  # 1. Held: nothing opens.
+  # 1. Held: the panel opens while the key is down, with the selection.
   xdotool keydown ctrl+shift+e
-  sleep 1.5
-  [ "$(maps)" = "$before" ] || fail "the panel opened while the shortcut's key was held ($text)"
-
-  # 2. The key up, the modifiers still down: one opening, with the selection.
+  wait_for '[ "$(maps)" -gt "$before" ]' || fail "the press did not open the panel ($text)"
+  page Lexorin find "$text" || fail "the panel does not show the selection ($text)"
+  # Still held, well past the auto-repeat's start: the repeats open nothing more.
+  sleep 1
   xdotool keyup e
-  wait_for '[ "$(maps)" -gt "$before" ]' || fail "the release did not open the panel ($text)"
-  "$reader" "$app" Lexorin find "$text" || fail "the panel does not show the selection ($text)"
   xdotool keyup ctrl shift
   sleep 0.5
   [ "$(maps)" = $((before + 1)) ] || fail "one hold opened the panel $(($(maps) - before)) times ($text)"
-  echo "ok   $text: opened once at the release, with the selection"
-
-  closed=$(grep -c "^unmap " "$work/events")
-  xdotool key Escape
-  wait_for '[ "$(grep -c "^unmap " "$work/events")" -gt "$closed" ]' || fail "Escape did not close the panel"
+  [ "$(cat "$work/editor.report")" = "$text" ] || fail "the held key reached the editor: $(cat "$work/editor.report")"
+  echo "ok   $text: opened once at the press, with the selection"
+  close_panel
 done
+
+# 3. An application off the accessibility bus: its selection is copied, after every key is up.
+"$target" --no-a11y --class OffTheBus --report "$work/target.report" --focus entry --text "copied words" \
+  --select 0 6 >/dev/null 2>&1 &
+pids+=($!)
+wait_for 'grep -q "^ready" "$work/target.report" 2>/dev/null' || fail "the application off the bus did not start"
+activate OffTheBus
+before=$(maps)
+xdotool keydown ctrl+shift+e
+sleep 0.8
+[ "$(maps)" = "$before" ] || fail "the panel opened while the shortcut was held over an application off the bus"
+xdotool keyup e
+sleep 0.3
+[ "$(maps)" = "$before" ] || fail "the panel opened while the modifiers were held over an application off the bus"
+xdotool keyup ctrl shift
+wait_for '[ "$(maps)" -gt "$before" ]' || fail "the release did not open the panel over an application off the bus"
+page Lexorin find "copied" || fail "the panel does not show the copied selection"
+sleep 0.5
+[ "$(maps)" = $((before + 1)) ] || fail "one hold opened the panel $(($(maps) - before)) times over an application off the bus"
+echo "ok   off the bus: opened once when the keys were up, with the copied selection"
+close_panel
+
 kill -0 "$app" || fail "lexorin ended"
-echo "capture on release: ok"
+echo "capture on press, copy on release: ok"

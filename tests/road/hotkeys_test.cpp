@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "keyboard_group.hpp"
 #include "shell/gtk/x11_hotkeys.hpp"
 
 namespace lexorin::shell {
@@ -98,6 +99,55 @@ TEST(X11Hotkeys, RegisteringTwiceAndUnregisteringTheUnknown) {
   EXPECT_TRUE(h.ungrab("Ctrl+Shift+L"));
   xdotool("key ctrl+shift+l");
   EXPECT_TRUE(rec.wait_for(0).empty());
+}
+
+// The keyboard's layouts for one case; the plain US layout again after it.
+class Keyboard {
+ public:
+  explicit Keyboard(const std::string& layouts) {
+    set_ = std::system(("setxkbmap -layout " + layouts).c_str()) == 0;
+  }
+  ~Keyboard() { [[maybe_unused]] const int ignored = std::system("setxkbmap -layout us"); }
+  bool set() const { return set_; }
+
+ private:
+  bool set_ = false;
+};
+
+// A letter's key is the one that gives it in some layout group, the first group that has it winning,
+// and the grab fires whichever group is active.
+TEST(X11Hotkeys, TheKeyOfALetterIsFoundInEveryLayoutGroup) {
+  struct Case {
+    const char* layouts;
+    const char* accelerator;
+    const char* modifiers;  // for xdotool
+    int key;                // keycode of the key that gives the letter
+    int other;              // keycode of a key that must not fire, 0 for none
+  };
+  const Case cases[] = {
+      {"ru,us", "CommandOrControl+Shift+E", "ctrl+shift", 26, 0},  // only the second group has a Latin E
+      {"de,us", "Ctrl+Alt+KeyZ", "ctrl+alt", 29, 52},              // the German Z, not the US one
+      {"us,de", "Ctrl+Alt+KeyZ", "ctrl+alt", 52, 29},
+  };
+  for (const auto& c : cases) {
+    const Keyboard keyboard(c.layouts);
+    ASSERT_TRUE(keyboard.set()) << c.layouts;
+    Recorder rec;
+    auto hotkeys = X11Hotkeys::open(rec.callback());
+    ASSERT_TRUE(hotkeys) << hotkeys.error();
+    ASSERT_TRUE((*hotkeys)->grab(c.accelerator)) << c.layouts;
+    std::size_t seen = 0;
+    for (const unsigned group : {0u, 1u}) {
+      ASSERT_TRUE(road::activate_keyboard_group(group)) << c.layouts << " group " << group;
+      if (c.other != 0) xdotool(std::string("key ") + c.modifiers + "+" + std::to_string(c.other));
+      xdotool(std::string("key ") + c.modifiers + "+" + std::to_string(c.key));
+      seen += 2;
+      const auto events = rec.wait_for(seen);
+      ASSERT_EQ(events.size(), seen) << c.layouts << " group " << group;
+      EXPECT_EQ(events[seen - 2], std::string("press ") + c.accelerator) << c.layouts << " group " << group;
+      EXPECT_EQ(events[seen - 1], std::string("release ") + c.accelerator) << c.layouts << " group " << group;
+    }
+  }
 }
 
 TEST(X11Hotkeys, ClosingTheConnectionReleasesItsGrabs) {

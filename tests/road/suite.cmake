@@ -3,8 +3,8 @@
 set(ROAD_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(WITH_DESKTOP ${CMAKE_CURRENT_LIST_DIR}/../support/with-desktop)
 
-add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp)
-target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell_gtk GTest::gtest_main)
+add_executable(road_hotkeys_test ${ROAD_DIR}/hotkeys_test.cpp ${ROAD_DIR}/keyboard_group.cpp)
+target_link_libraries(road_hotkeys_test PRIVATE lexorin_shell_gtk PkgConfig::X11 GTest::gtest_main)
 add_test(NAME road.hotkeys COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_hotkeys_test>)
 
 # The drivers run the application's own assembly, or a shell they assemble themselves (the shell's
@@ -42,9 +42,30 @@ add_test(NAME road.startup_notices
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/startup_notices.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:desktop-services>
                  $<TARGET_FILE:page-reader>)
 
-# The shortcut held past the auto-repeat and let go before its modifiers: one capture, at the release.
+# The shortcut held past the auto-repeat: one capture, at the press over an application on the
+# accessibility bus, once every key is up over one that must be copied from.
 add_test(NAME road.capture_on_release
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/capture_on_release.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
+                 $<TARGET_FILE:lexorin-capture-target>)
+
+# Layouts other than us, Cyrillic first among them: the shortcut and the road by physical keys.
+add_test(NAME road.keyboard_layouts
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/keyboard_layouts.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
+                 $<TARGET_FILE:keyboard-group>)
+
+# Presses that must open the panel once at most, or read nothing: twice in a row, a focus lost while
+# the panel comes up, over the settings window and its recorder.
+add_test(NAME road.shortcut_presses
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/shortcut_presses.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
+                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:focus-thief>)
+
+# Closed with Escape and opened again, round after round: every Escape closes, and the keys typed
+# right after reopening all reach the page.
+add_test(NAME road.reopen_after_escape
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/reopen_after_escape.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 
 add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
@@ -61,7 +82,8 @@ set_tests_properties(road.settings_window PROPERTIES
 add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_instance.sh $<TARGET_FILE:lexorin>)
 
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
-                     road.startup_notices road.tray_xembed road.capture_on_release
+                     road.startup_notices road.tray_xembed road.capture_on_release road.keyboard_layouts
+                     road.shortcut_presses road.reopen_after_escape
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

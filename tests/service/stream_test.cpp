@@ -45,8 +45,8 @@ class StreamTest : public ServiceTest {
     if (api_host.empty()) api_host = host;
     return commands::StreamDeps{.cancel = cancel,
                                 .client = llm_client->share(),
-                                .token = [token] { return token; },
-                                .api_host = [api_host] { return api_host; },
+                                .token = [token = std::move(token)] { return token; },
+                                .api_host = [api_host = std::move(api_host)] { return api_host; },
                                 .executor = rt.executor(),
                                 .emit = [this](const json& payload) { payloads.add(payload); },
                                 .running = llm_client->running(),

@@ -4,10 +4,11 @@
 # pointer goes: the window ends exactly where the pointer says, drag after drag.
 # Runs inside tests/support/with-desktop, against the development service so
 # that the panel shows its editor.
-#   panel_gestures.sh <lexorin> <devservice>
+#   panel_gestures.sh <lexorin> <devservice> <page-reader>
 set -euo pipefail
 lexorin=$1
 devservice=$2
+reader=$3
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 fail() {
@@ -35,7 +36,10 @@ expect_geometry() {  # x y width height what
   wait_for 'geometry; [ "$X $Y $WIDTH $HEIGHT" = "$want" ]' || fail "$5: at $X,$Y size ${WIDTH}x$HEIGHT, expected $want"
   echo "ok   $5"
 }
-sleep 1.5  # the page's actions are in
+# Until the page shows its actions and the window stands on screen: a show keeps the window off
+# screen until the page has painted, which a busy machine makes late.
+"$reader" "$app" Lexorin find "Upper case" >/dev/null || fail "the panel shows no actions"
+wait_for 'geometry; [ "$X" -ge 0 ] && [ "$Y" -ge 0 ]' || fail "the panel did not come on screen: at $X,$Y"
 
 # A gesture: press at (x, y), the pointer to (x + dx, y + dy) in `steps` moves 15 ms apart (a quick
 # hand: each move reaches the page while the window is still on its way to the last one), a release

@@ -42,7 +42,7 @@ if(NOT TARGET devservice)
 endif()
 add_test(NAME shell.panel_gestures
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_gestures.sh
-                 $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice>)
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice> $<TARGET_FILE:page-reader>)
 set_tests_properties(shell.panel_gestures PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The settings file at start and at every kind of exit, on the shipped executable.
@@ -51,11 +51,20 @@ add_test(NAME shell.store_at_exit
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.store_at_exit PROPERTIES LABELS "shell;desktop" TIMEOUT 240 FAIL_REGULAR_EXPRESSION "FAIL")
 
-# The shipped executable at rest: its thread count, and no GL driver where GL is software-only.
+# The shipped executable at rest: its thread count, no GL driver where GL is software-only, and no
+# compiled scripts in its web process.
 add_test(NAME shell.lexorin_light
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_light.sh
                  $<TARGET_FILE:lexorin>)
 set_tests_properties(shell.lexorin_light PROPERTIES LABELS "shell;desktop" TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# Each opening of the shipped executable's panel shows its own text from the first frame on screen,
+# never the opening before's: without a compositor, with xcompmgr, and for a selection of 1 MB.
+add_test(NAME shell.panel_first_frame
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_first_frame.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:page-reader>
+                 $<TARGET_FILE:devservice> $<TARGET_FILE:screen-frames>)
+set_tests_properties(shell.panel_first_frame PROPERTIES LABELS "shell;desktop" TIMEOUT 180 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The shipped executable draws its panel once at start-up: off screen, unmanaged, without the focus,
 # and the first opening still shows the selection.
@@ -65,6 +74,15 @@ add_test(NAME shell.panel_warm_up
                  $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
 set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")
+
+# The open panel at rest, on the shipped executable: its web process sleeps, its caret is drawn and
+# holds steady.
+add_test(NAME shell.panel_at_rest
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_at_rest.sh
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch>
+                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+set_tests_properties(shell.panel_at_rest PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
+                     ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-at-rest")
 
 # The sanitizer build's executable (./x test), started 20 times on a desktop without a tray host:
 # each start falls back to an XEmbed icon, keeps running, and quits cleanly.

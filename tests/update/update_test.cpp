@@ -72,14 +72,14 @@ TEST_F(UpdateTest, InstallsASignedNewerPackage) {
   };
   for (const Row& row : rows) {
     target = install_old();
-    struct stat before {};
+    struct stat before{};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
     https->answer(kFeed, Answer{200, row.feed_body});
     const auto result = check();
     ASSERT_TRUE(result) << row.name << ": " << result.error();
     EXPECT_EQ(*result, nlohmann::json(true)) << row.name;
     EXPECT_EQ(read_text(target), m.new_exe) << row.name;
-    struct stat after {};
+    struct stat after{};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << row.name;
     EXPECT_EQ(output_of("'" + target.string() + "'"), "0.5.0\n") << row.name;

@@ -62,11 +62,17 @@ async function openPanel({ actions = ACTIONS, actionsError, streamError, theme =
 const toolbarOrder = (page) =>
   page.$$eval('[data-testid="toolbar"] button[data-action-id]', (buttons) => buttons.map((b) => b.dataset.actionId));
 const tracked = (page, event) =>
-  page.evaluate((event) => window.fakeShell.tracked().filter(([e]) => e === event).map(([, d]) => d), event);
+  page.evaluate(
+    (event) =>
+      window.fakeShell
+        .tracked()
+        .filter(([e]) => e === event)
+        .map(([, d]) => d),
+    event,
+  );
 const lastRequestId = (page) =>
   page.evaluate(() => window.fakeShell.callsOf("stream_llm_action").at(-1)?.args.requestId);
-const emitChunk = (page, payload) =>
-  page.evaluate((payload) => window.fakeShell.emit("llm-chunk", payload), payload);
+const emitChunk = (page, payload) => page.evaluate((payload) => window.fakeShell.emit("llm-chunk", payload), payload);
 
 async function waitForActions(page, count = ACTIONS.length) {
   await page.waitForFunction(
@@ -138,7 +144,9 @@ describe("reordering the overflow list", () => {
 
   async function openList(page) {
     await page.click('[data-testid="overflow-toggle"]');
-    await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-testid="overflow-list"]')).opacity === "1");
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector('[data-testid="overflow-list"]')).opacity === "1",
+    );
   }
 
   test("by keyboard: Space picks the row up, ArrowDown moves it, Space drops it", async () => {
@@ -196,7 +204,9 @@ describe("reordering the overflow list", () => {
     const { page } = await openPanel();
     await waitForActions(page);
     await openList(page);
-    const handle = page.locator('[data-testid="overflow-list"] li[data-action-id="formal"] [data-testid="drag-handle"]');
+    const handle = page.locator(
+      '[data-testid="overflow-list"] li[data-action-id="formal"] [data-testid="drag-handle"]',
+    );
     // Picked up and dropped in its own place: nothing changes, nothing is sent.
     await pickUp(page, handle);
     await drop(page);
@@ -214,7 +224,7 @@ describe("reordering the overflow list", () => {
       window.fakeShell.handle("get_actions", () => new Promise((resolve) => (window.answerActions = resolve)));
       window.fakeShell.blur(true);
     });
-    await page.waitForSelector('[data-testid="panel"]', { state: "detached" });
+    await page.waitForSelector('[data-testid="panel"][data-stage="open"]', { state: "detached" });
     await page.evaluate((ctx) => window.fakeShell.emit("shortcut-triggered-with-text", ctx), CONTEXT);
     await page.waitForFunction(() => typeof window.answerActions === "function");
     assert.deepEqual(await toolbarOrder(page), ["fix", "formal", "shorter"]);
@@ -231,7 +241,11 @@ describe("reordering the overflow list", () => {
   });
 
   test("opening the list scrolls the first of the cut-off buttons to its top", async () => {
-    const many = Array.from({ length: 9 }, (_, i) => ({ key: `a${i + 1}`, label: `Action number ${i + 1}`, icon: "bolt" }));
+    const many = Array.from({ length: 9 }, (_, i) => ({
+      key: `a${i + 1}`,
+      label: `Action number ${i + 1}`,
+      icon: "bolt",
+    }));
     const { page } = await openPanel({ actions: many });
     await waitForActions(page, 9);
     // A plain wheel over the bar scrolls the row sideways.
@@ -338,7 +352,7 @@ describe("a long error and the keyboard leave every control in reach", () => {
       window.fakeShell.handle("get_actions", () => new Promise((_, reject) => (window.failActions = reject)));
       window.fakeShell.blur(true);
     });
-    await page.waitForSelector('[data-testid="panel"]', { state: "detached" });
+    await page.waitForSelector('[data-testid="panel"][data-stage="open"]', { state: "detached" });
     await page.evaluate((ctx) => window.fakeShell.emit("shortcut-triggered-with-text", ctx), CONTEXT);
     await page.waitForFunction(() => typeof window.failActions === "function");
     await page.click('[data-testid="toolbar"] button[data-action-id="fix"]');
@@ -360,7 +374,8 @@ describe("a long error and the keyboard leave every control in reach", () => {
       { x: box.x, y: box.y + box.height, width: box.width, height: 3 },
       { x: box.x - 3, y: box.y, width: 3, height: box.height },
     ];
-    const shots = () => Promise.all(outside.map((clip) => page.screenshot({ clip, animations: "disabled", caret: "hide" })));
+    const shots = () =>
+      Promise.all(outside.map((clip) => page.screenshot({ clip, animations: "disabled", caret: "hide" })));
     const before = await shots();
     for (let i = 0; i < 10 && !(await button.evaluate((el) => el === document.activeElement)); i++) {
       await page.keyboard.press("Tab");

@@ -74,7 +74,13 @@ test("the panel renders with its fonts and icons, all from the page's origin", a
     icon.textContent = "close";
     document.body.append(icon);
     const faces = {};
-    for (const font of ["400 15px Inter", "500 15px Inter", "600 15px Inter", "500 12px 'JetBrains Mono'", "400 18px 'Material Symbols Outlined'"]) {
+    for (const font of [
+      "400 15px Inter",
+      "500 15px Inter",
+      "600 15px Inter",
+      "500 12px 'JetBrains Mono'",
+      "400 18px 'Material Symbols Outlined'",
+    ]) {
       const loaded = await document.fonts.load(font);
       faces[font] = loaded.map((face) => face.status);
     }
@@ -108,9 +114,22 @@ test("icons the service may name, not only the page's own, draw as one glyph eac
   const { page } = await openPanelPage("light");
   await showSelection(page, "Icons");
   const names = [
-    "home_storage", "cloud_off", "identity_platform", "format_line_spacing", "progress_activity",
-    "auto_fix_high", "translate", "spellcheck", "summarize", "short_text", "edit_note",
-    "format_quote", "psychology", "10k", "3d_rotation", "zoom_out_map",
+    "home_storage",
+    "cloud_off",
+    "identity_platform",
+    "format_line_spacing",
+    "progress_activity",
+    "auto_fix_high",
+    "translate",
+    "spellcheck",
+    "summarize",
+    "short_text",
+    "edit_note",
+    "format_quote",
+    "psychology",
+    "10k",
+    "3d_rotation",
+    "zoom_out_map",
   ];
   const sizes = await page.evaluate(async (all) => {
     await document.fonts.load("400 18px 'Material Symbols Outlined'");
@@ -178,7 +197,8 @@ test("the panel closes on Escape in the order the core relies on and reopens wit
   // Past the typing pause, whatever the machine's load.
   await page.clock.runFor(400);
   await page.keyboard.press("Escape");
-  await area.waitFor({ state: "detached" });
+  // The closed panel draws nothing: its next content waits hidden.
+  await area.waitFor({ state: "hidden" });
   const calls = await page.evaluate(() => window.__fake.calls.map((call) => call.cmd));
   const hideApp = calls.indexOf("hide_app");
   assert.ok(hideApp >= 0 && hideApp < calls.indexOf("plugin:window|hide"), calls.join(", "));
@@ -215,7 +235,14 @@ test("the resize cursors are the drawn double arrows, over any other cursor", as
     const nwse = probe("cursor-nwse-custom");
     const nesw = probe("cursor-nesw-custom");
     // Centre, both ends of the line, the other diagonal's corners, the middle of an edge.
-    const points = [[8, 8], [3, 3], [12, 12], [12, 3], [3, 12], [8, 0]];
+    const points = [
+      [8, 8],
+      [3, 3],
+      [12, 12],
+      [12, 3],
+      [3, 12],
+      [8, 0],
+    ];
     return { nwse, nesw, nwseAlpha: await alphaAt(nwse, points), neswAlpha: await alphaAt(nesw, points) };
   });
   assert.match(cursors.nwse, /^url\("data:image\/svg\+xml,.*"\) 8 8, nwse-resize$/);

@@ -28,7 +28,10 @@ window.__fake = LexorinFakeShell.installFakeShell({
   await page.goto(`${browser.server.origin}/`);
   await page.getByText("version 9.8.7").waitFor();
   await page.getByText("Ctrl", { exact: true }).waitFor();
-  await page.waitForFunction((dark) => document.documentElement.classList.contains("dark") === dark, appearance === "dark");
+  await page.waitForFunction(
+    (dark) => document.documentElement.classList.contains("dark") === dark,
+    appearance === "dark",
+  );
   await page.evaluate(() => document.fonts.ready);
   return page;
 }

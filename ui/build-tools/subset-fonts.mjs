@@ -26,9 +26,24 @@ const ICON_NAME_CHARACTERS = "U+0020,U+0030-0039,U+0041-005A,U+005F,U+0061-007A"
 
 /** The shipped name of each font, its source in node_modules, and how it is cut. */
 export const FONTS = [
-  { name: "inter-regular", source: "@fontsource/inter/files/inter-latin-400-normal.woff2", unicodes: "*", features: TEXT_FEATURES },
-  { name: "inter-medium", source: "@fontsource/inter/files/inter-latin-500-normal.woff2", unicodes: "*", features: TEXT_FEATURES },
-  { name: "inter-semibold", source: "@fontsource/inter/files/inter-latin-600-normal.woff2", unicodes: "*", features: TEXT_FEATURES },
+  {
+    name: "inter-regular",
+    source: "@fontsource/inter/files/inter-latin-400-normal.woff2",
+    unicodes: "*",
+    features: TEXT_FEATURES,
+  },
+  {
+    name: "inter-medium",
+    source: "@fontsource/inter/files/inter-latin-500-normal.woff2",
+    unicodes: "*",
+    features: TEXT_FEATURES,
+  },
+  {
+    name: "inter-semibold",
+    source: "@fontsource/inter/files/inter-latin-600-normal.woff2",
+    unicodes: "*",
+    features: TEXT_FEATURES,
+  },
   {
     name: "jetbrains-mono-medium",
     source: "@fontsource/jetbrains-mono/files/jetbrains-mono-latin-500-normal.woff2",
@@ -82,10 +97,7 @@ export async function subsetFonts(root, out) {
   await Promise.all(
     FONTS.map(async (font) => {
       const source = path.join(root, "node_modules", font.source);
-      const key = createHash("sha256")
-        .update(readFileSync(source))
-        .update(JSON.stringify(font))
-        .digest("hex");
+      const key = createHash("sha256").update(readFileSync(source)).update(JSON.stringify(font)).digest("hex");
       const target = path.join(out, `${font.name}.woff2`);
       const stamp = path.join(out, `${font.name}.key`);
       if (existsSync(target) && existsSync(stamp) && readFileSync(stamp, "utf8") === key) return;

@@ -27,17 +27,17 @@ function mount(label: string) {
 }
 
 describe("App", () => {
-  it("shows the settings view in window \"settings\" and applies the appearance there too", async () => {
+  it('shows the settings view in window "settings" and applies the appearance there too', async () => {
     mount("settings");
     expect(screen.getByRole("heading", { name: "Settings" })).toBeInTheDocument();
     await waitFor(() => expect(document.documentElement).toHaveClass("dark"));
     expect(shell.listenerCount("shortcut-triggered")).toBe(0);
   });
 
-  it("runs the panel in window \"main\": nothing drawn until an opening", async () => {
-    const { container } = mount("main");
+  it('runs the panel in window "main": nothing drawn until an opening', async () => {
+    mount("main");
     await waitFor(() => expect(shell.listenerCount("shortcut-triggered")).toBe(1));
-    expect(container).toBeEmptyDOMElement();
+    expect(screen.getByTestId("panel")).not.toBeVisible();
     await waitFor(() => expect(document.documentElement).toHaveClass("dark"));
   });
 });

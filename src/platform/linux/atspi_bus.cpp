@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "handles/glib.hpp"
 
@@ -39,15 +40,15 @@ Connection open_connection() {
   const auto address = bus_address();
   if (!address) return nullptr;
   GError* raw = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+  handles::GObjectPtr<GDBusConnection> connection(g_dbus_connection_new_for_address_sync(
       address->c_str(),
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &raw);
+      nullptr, nullptr, &raw));
   handles::GErrorPtr error(raw);
   if (!connection) return nullptr;
-  g_dbus_connection_set_exit_on_close(connection, FALSE);
-  return Connection(connection, g_object_unref);
+  g_dbus_connection_set_exit_on_close(connection.get(), FALSE);
+  return Connection(std::move(connection));
 }
 
 // Opened on first use and again once the bus has gone away (the launcher restarts it).

@@ -8,6 +8,7 @@
 #include "platform/linux/active_window.hpp"
 #include "platform/linux/linux_bridge.hpp"
 #include "platform/linux/terminal.hpp"
+#include "platform/own_window.hpp"
 #include "platform/selection_reader.hpp"
 #include "shell/clipboard.hpp"
 
@@ -66,6 +67,9 @@ class DesktopHost final : public dravik::Host {
   void wait_for_keys_released(std::chrono::milliseconds limit) override { wait_until_keys_released(limit); }
 
   std::expected<void, std::string> send_copy_keystroke() override {
+    // Never into our own windows: the settings page's shortcut recorder would take the copy
+    // keystroke for the user's key.
+    if (own_window_is_active()) return std::unexpected("The active window is Lexorin's own");
     if (!active_window_info()) return std::unexpected("No active window found");
     auto sent = LinuxBridge().send_key_event(kKeyC, kFlagCommand);
     if (!sent) return std::unexpected(sent.error().display());

@@ -19,16 +19,6 @@ constexpr int kCallTimeoutMs = 2000;
 
 }  // namespace
 
-SessionName::SessionName(GDBusConnection* bus) : bus_(bus) {}
-SessionName::~SessionName() {
-  if (bus_) g_object_unref(bus_);
-}
-SessionName::SessionName(SessionName&& other) noexcept : bus_(std::exchange(other.bus_, nullptr)) {}
-SessionName& SessionName::operator=(SessionName&& other) noexcept {
-  std::swap(bus_, other.bus_);
-  return *this;
-}
-
 std::expected<SessionName, Refusal> claim(const std::string& identifier) {
   GError* raw = nullptr;
   handles::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
@@ -45,7 +35,7 @@ std::expected<SessionName, Refusal> claim(const std::string& identifier) {
   g_variant_get(reply.get(), "(u)", &answer);
   if (answer != kPrimaryOwner && answer != kAlreadyOwner) return std::unexpected(Refusal::kAlreadyRunning);
   // The name lives as long as this connection: the shared session connection, kept by the holder.
-  return SessionName(bus.release());
+  return SessionName(std::move(bus));
 }
 
 }  // namespace lexorin::platform::single_instance

@@ -3,14 +3,15 @@
 
 #include <gio/gio.h>
 
+#include "handles/glib.hpp"
+
 namespace lexorin::platform {
 
 std::expected<void, std::string> open_url(const std::string& url) {
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
-  std::string text = error != nullptr ? error->message : "no application to open the URL";
-  if (error != nullptr) g_error_free(error);
-  return std::unexpected(text);
+  GError* raw = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) return {};
+  const handles::GErrorPtr error(raw);
+  return std::unexpected(error ? std::string(error->message) : std::string("no application to open the URL"));
 }
 
 }  // namespace lexorin::platform

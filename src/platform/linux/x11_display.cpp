@@ -233,7 +233,7 @@ bool wait_until_keys_released(const Connection& x, std::chrono::milliseconds lim
 namespace lexorin::platform {
 
 std::string valid_utf8(std::string_view bytes) {
-  const handles::GCharPtr valid(g_utf8_make_valid(bytes.data(), bytes.size()));
+  const handles::GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
   return valid.get();
 }
 

@@ -5,7 +5,9 @@
 
 #include "shell/clipboard.hpp"
 #include "shell/gtk/core.hpp"
+#include "shell/gtk/webview/caret.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"
+#include "shell/gtk/webview/script_compilers.hpp"
 
 namespace lexorin::shell {
 
@@ -160,10 +162,12 @@ Builder& Builder::on_window_event(WindowEventListener listener) {
 std::expected<int, std::string> Builder::run(Context context) {
   const auto& core = handle_.core();
   webview::choose_frame_transport();
+  webview::run_scripts_interpreted();
   // Everything here works through X (key grabs, shapes, window placement): in a Wayland session the
   // windows go to Xwayland rather than to the Wayland display.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
+  webview::hold_carets_steady();
   core->context = std::move(context);
   attach_main_thread();
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "handles/glib.hpp"
 #include "shell/app.hpp"
 #include "shell/main_thread.hpp"
 
@@ -89,14 +90,12 @@ void on_contents(GtkClipboard*, GtkSelectionData* data, gpointer user) {
   auto& g = **gather;
   const gint length = data ? gtk_selection_data_get_length(data) : -1;
   if (length >= 0) {
-    gchar* target = gdk_atom_name(gtk_selection_data_get_target(data));
-    gchar* type = gdk_atom_name(gtk_selection_data_get_data_type(data));
+    const handles::GCharPtr target(gdk_atom_name(gtk_selection_data_get_target(data)));
+    const handles::GCharPtr type(gdk_atom_name(gtk_selection_data_get_data_type(data)));
     const guchar* bytes = gtk_selection_data_get_data(data);
-    Item item{target ? target : "", type ? type : "", gtk_selection_data_get_format(data),
+    Item item{target ? target.get() : "", type ? type.get() : "", gtk_selection_data_get_format(data),
               bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length))
                     : std::string()};
-    g_free(target);
-    g_free(type);
     std::lock_guard lock(g.snapshot->mutex);
     if (!g.snapshot->sealed) g.snapshot->items.push_back(std::move(item));
   }
@@ -110,9 +109,8 @@ void on_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer us
   delete gather;
   std::vector<GdkAtom> wanted;
   for (gint i = 0; i < count && static_cast<int>(wanted.size()) < kMaxTargets; ++i) {
-    gchar* name = gdk_atom_name(atoms[i]);
-    if (!is_meta_target(name)) wanted.push_back(atoms[i]);
-    g_free(name);
+    const handles::GCharPtr name(gdk_atom_name(atoms[i]));
+    if (!is_meta_target(name.get())) wanted.push_back(atoms[i]);
   }
   g->pending = static_cast<int>(wanted.size()) + 1;
   for (GdkAtom atom : wanted)
@@ -196,7 +194,7 @@ std::shared_ptr<Snapshot> save(std::chrono::milliseconds limit) {
 }
 
 void restore(std::shared_ptr<Snapshot> snapshot) {
-  call_on_main_thread([snapshot] {
+  call_on_main_thread([snapshot = std::move(snapshot)] {
     std::vector<GtkTargetEntry> entries;
     {
       std::lock_guard lock(snapshot->mutex);
@@ -222,7 +220,7 @@ void hand_over_to_manager(std::chrono::milliseconds limit) {
   // Only what this process holds is ours to hand over.
   if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) == nullptr) return;
 
-  // The request of the clipboard specification, as gtk_clipboard_store makes it: the manager
+  // The clipboard manager protocol's request, as gtk_clipboard_store makes it: the manager
   // fetches every target from us, then answers the requestor. GTK's own call waits ten seconds
   // for that answer, and a manager that keeps the clipboard its own way (xfce4-clipman) never
   // gives it; the wait here is bounded by `limit`. The loop serves the manager's fetches.

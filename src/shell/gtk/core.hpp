@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "handles/glib.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app.hpp"
 #include "shell/context.hpp"
@@ -24,51 +26,26 @@ namespace lexorin::shell {
 // The URI scheme under which the embedded pages are served (origin: page_origin.hpp).
 inline constexpr const char* kScheme = "lexorin";
 
-// Owns one reference of a GObject.
-template <class T>
-class GRef {
- public:
-  GRef() = default;
-  explicit GRef(T* adopted) : ptr_(adopted) {}
-  GRef(const GRef&) = delete;
-  GRef& operator=(const GRef&) = delete;
-  GRef(GRef&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-  GRef& operator=(GRef&& other) noexcept {
-    if (this != &other) {
-      reset();
-      ptr_ = std::exchange(other.ptr_, nullptr);
-    }
-    return *this;
-  }
-  ~GRef() { reset(); }
-  void reset() {
-    if (ptr_ != nullptr) g_object_unref(ptr_);
-    ptr_ = nullptr;
-  }
-  T* get() const { return ptr_; }
-
- private:
-  T* ptr_ = nullptr;
-};
-
 // One window as GTK and WebKit see it. Lives on the main thread only.
 struct NativeWindow {
   std::string label;
   GtkWindow* window = nullptr;  // owned by GTK's list of top-levels
   WebKitWebView* view = nullptr;
-  GRef<WebKitUserContentManager> content;
+  handles::GObjectPtr<WebKitUserContentManager> content;
   bool resizable = true;
   std::optional<CardShape> card;
-  // While a card window waits for its page's first paint after a show (card_window.cpp).
+  // While a card window, shown in place but kept out of sight (cut to nothing, or with a compositor
+  // its page's pixels held off), waits for its page to paint what the show is for (card_window.cpp).
   bool revealing = false;
   unsigned reveal_generation = 0;
+  // What the page's view drew at the show, scaled down: the pixels it held since it was last hidden.
+  std::vector<std::uint32_t> hidden_pixels;
   // While the window is drawn off screen before its first showing (warm_up.cpp). It then counts as
   // hidden, and positions set meanwhile are where the window goes once the warm-up ends.
   bool warming = false;
   unsigned warm_generation = 0;
-  bool warm_accept_focus = true, warm_focus_on_map = true;
-  // While revealing or warming: where the window goes when it comes back on screen (moves and position
-  // reads meanwhile apply here). A show ends a warm-up first, so the two never overlap.
+  // While warming: where the window goes when it comes back on screen (moves and position reads
+  // meanwhile apply here).
   int held_x = 0, held_y = 0;
   PhysicalPosition last_position;
   PhysicalSize last_size;
@@ -173,12 +150,12 @@ void run_batched_on_main_thread(const void* key, std::string item, BatchDelivery
 void serve_main_thread_calls();
 
 // Card windows (card_window.cpp), main thread: follows the window's size and the screen's
-// compositing; shows the window, cut to nothing until its page has painted when uncomposited.
+// compositing; shows the window in place, out of sight until its page has painted the showing.
 void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
 void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
 // Far off every screen: where a window is mapped that must not be seen yet.
 inline constexpr int kOffScreen = -20000;
-// A window's place (logical pixels), also while a card window waits to be revealed.
+// A window's place (logical pixels), also while it is warming up off screen.
 void move_window(NativeWindow& window, int x, int y);
 void window_position(NativeWindow& window, int& x, int& y);
 

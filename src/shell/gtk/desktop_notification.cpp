@@ -36,10 +36,10 @@ void send_desktop_notification(const DesktopNotification& notification) {
                     notification.body.c_str(), &actions, &hints, kServiceDefaultTimeout),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer connection) {
+        const handles::GObjectPtr<GDBusConnection> held(G_DBUS_CONNECTION(connection));
         GError* failed = nullptr;
         handles::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failed));
         handles::GErrorPtr failure(failed);
-        g_object_unref(connection);
       },
       g_object_ref(bus.get()));
 }

@@ -101,7 +101,7 @@ std::string page_uri(const std::string& url) {
 
 void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& rgba) {
   constexpr int kSide = 32;
-  if (rgba.size() != static_cast<std::size_t>(kSide * kSide * 4)) return;
+  if (rgba.size() != std::size_t{kSide} * kSide * 4) return;
   const handles::GBytesPtr bytes(g_bytes_new(rgba.data(), rgba.size()));
   const handles::GObjectPtr<GdkPixbuf> pixbuf(
       gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, kSide, kSide, kSide * 4));
@@ -174,7 +174,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
     gtk_widget_set_app_paintable(window, TRUE);
   }
 
-  native->content = GRef<WebKitUserContentManager>(webkit_user_content_manager_new());
+  native->content.reset(webkit_user_content_manager_new());
   install_bridge(core, *native);
 
   // Views share one web process: the first live view is every later one's relative.
@@ -249,11 +249,10 @@ void WindowHost::send_events(NativeWindow& window, std::vector<std::string> item
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<WindowRef> sent(static_cast<WindowRef*>(data));
         // The outcome does not matter (a throwing handler was already logged); only that it ran.
-        GError* error = nullptr;
-        if (JSCValue* value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-          g_object_unref(value);
-        if (error != nullptr) g_error_free(error);
+        GError* raw = nullptr;
+        const handles::GObjectPtr<JSCValue> value(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+        const handles::GErrorPtr error(raw);
         auto host = sent->host.lock();
         NativeWindow* window = window_of(*sent);
         if (window == nullptr) return;

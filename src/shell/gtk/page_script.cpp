@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "handles/glib.hpp"
 #include "shell/gtk/core.hpp"
 
 namespace lexorin::shell {
@@ -14,23 +15,20 @@ struct Pending {
 
 void on_finished(GObject* source, GAsyncResult* result, gpointer raw) {
   std::unique_ptr<std::shared_ptr<Pending>> holder(static_cast<std::shared_ptr<Pending>*>(raw));
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (value == nullptr) {
-    (*holder)->promise.set_value(
-        std::unexpected(std::string(error != nullptr ? error->message : "script failed")));
-    if (error != nullptr) g_error_free(error);
+  GError* failed = nullptr;
+  const handles::GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failed));
+  const handles::GErrorPtr error(failed);
+  if (!value) {
+    (*holder)->promise.set_value(std::unexpected(std::string(error ? error->message : "script failed")));
     return;
   }
   Json out = nullptr;
-  if (!jsc_value_is_undefined(value)) {
-    char* text = jsc_value_to_json(value, 0);
-    if (text != nullptr) out = Json::parse(text, nullptr, false);
-    g_free(text);
+  if (!jsc_value_is_undefined(value.get())) {
+    const handles::GCharPtr text(jsc_value_to_json(value.get(), 0));
+    if (text) out = Json::parse(text.get(), nullptr, false);
     if (out.is_discarded()) out = nullptr;
   }
-  g_object_unref(value);
   (*holder)->promise.set_value(std::move(out));
 }
 

@@ -1,4 +1,5 @@
 // The embedded front end, served under the application's own URI scheme.
+#include "handles/glib.hpp"
 #include "shell/gtk/core.hpp"
 
 namespace lexorin::shell {
@@ -12,18 +13,16 @@ struct SchemeData {
 void finish(WebKitURISchemeRequest* request, std::vector<std::uint8_t> body, const std::string& type,
             int status, const char* reason) {
   auto* bytes = new std::vector<std::uint8_t>(std::move(body));
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {});
+  const handles::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(
+      bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {}));
   // The stream does not own the bytes: tie them to the stream's life.
-  g_object_set_data_full(G_OBJECT(stream), "lexorin-bytes", bytes,
+  g_object_set_data_full(G_OBJECT(stream.get()), "lexorin-bytes", bytes,
                          [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
-  webkit_uri_scheme_response_set_status(response, status, reason);
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  const handles::GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(bytes->size())));
+  webkit_uri_scheme_response_set_status(response.get(), status, reason);
+  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer raw) {

@@ -53,13 +53,13 @@ std::expected<void, std::string> write_png(const std::filesystem::path& file, co
   gchar* buffer = nullptr;
   gsize size = 0;
   GError* raw = nullptr;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", &raw, nullptr)) {
+  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", &raw, nullptr);
+  const handles::GCharPtr png(buffer);
+  if (!saved) {
     GErrorPtr error(raw);
     return std::unexpected(message_of(raw, "cannot write the tray icon"));
   }
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  return write_text(file, bytes);
+  return write_text(file, std::string(png.get(), size));
 }
 
 // Hosts find the icons by name in a folder of this session's runtime folder; each file is replaced

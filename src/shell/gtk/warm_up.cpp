@@ -1,10 +1,13 @@
 // A window's first showing costs far more than later ones: the web process lays out and paints the
 // page for the first time, loads its fonts and compiles its scripts. A warm-up does that work
-// before the user asks for the window: the window is mapped far off screen, refusing the focus and
-// out of the window manager's hands (override-redirect: a manager places new windows on screen and
-// frames them, which would show them), its page is asked to draw what it shows when open (the page's own
-// `window.__LEXORIN_WARM_UP__`, when it has one), and the window is hidden again. A real show meanwhile ends
-// the warm-up first.
+// before the user asks for the window: the window is mapped far off screen and out of the window
+// manager's hands (override-redirect: a manager places new windows on screen, frames them and gives
+// them the focus, which would show them), its page is asked to draw what it shows when open (the
+// page's own `window.__LEXORIN_WARM_UP__`, when it has one), and the window is hidden again. A real
+// show meanwhile ends the warm-up first. Nothing else of the window changes: its focus hints stay
+// as they are, since an unmanaged window is never given the focus, and a hint changed for the
+// warm-up would outlast it (a window hidden by then keeps the hints the manager last read, and
+// "do not focus at map" among them, until its next showing).
 #include <memory>
 
 #include "handles/glib.hpp"
@@ -28,7 +31,7 @@ constexpr const char* kWarmScript = R"(
   return true;)";
 
 // Called when the page has drawn and again at the time limit: the first call ends the warm-up.
-void finish(const WindowRef& ref) {
+void finish(const WindowRef& ref, bool) {
   NativeWindow* w = window_of(ref);
   if (w != nullptr && w->warming && w->warm_generation == ref.generation) end_warm_up(*w);
 }
@@ -40,10 +43,6 @@ void start(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   const unsigned generation = ++w.warm_generation;
   if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
   gtk_window_get_position(w.window, &w.held_x, &w.held_y);
-  w.warm_accept_focus = gtk_window_get_accept_focus(w.window);
-  w.warm_focus_on_map = gtk_window_get_focus_on_map(w.window);
-  gtk_window_set_accept_focus(w.window, FALSE);
-  gtk_window_set_focus_on_map(w.window, FALSE);
   gdk_window_set_override_redirect(gtk_widget_get_window(widget), TRUE);
   gtk_window_move(w.window, kOffScreen, kOffScreen);
   gtk_widget_show(widget);
@@ -76,8 +75,6 @@ void end_warm_up(NativeWindow& w) {
   // Unmapped, so the window manager sees the change at the next showing.
   gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(w.window)), FALSE);
   gtk_window_move(w.window, w.held_x, w.held_y);
-  gtk_window_set_accept_focus(w.window, w.warm_accept_focus);
-  gtk_window_set_focus_on_map(w.window, w.warm_focus_on_map);
 }
 
 }  // namespace lexorin::shell

@@ -229,10 +229,21 @@ WindowResult<std::optional<Monitor>> Window::primary_monitor() const {
 WindowResult<std::vector<Monitor>> Window::available_monitors() const {
   return host_->with<std::vector<Monitor>>(label_, [](NativeWindow& w) -> WindowResult<std::vector<Monitor>> {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+    const int count = gdk_display_get_n_monitors(display);
     std::vector<Monitor> out;
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
-      out.push_back(to_monitor(gdk_display_get_monitor(display, i)));
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) out.push_back(to_monitor(gdk_display_get_monitor(display, i)));
     return out;
+  });
+}
+
+void Window::report_focus_loss() const {
+  auto host = host_;
+  const std::string label = label_;
+  run_on_main_thread([host, label] {
+    auto core = host->core();
+    if (core && !host->closed() && host->find(label) != nullptr)
+      deliver_window_event(core, label, WindowEventKind::Blurred);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "shell/gtk/window_ref.hpp"
 
+#include "handles/glib.hpp"
+
 namespace lexorin::shell {
 
 namespace {
@@ -12,15 +14,14 @@ struct PageWait {
 void on_answer(GObject* source, GAsyncResult* result, gpointer raw) {
   std::unique_ptr<PageWait> wait(static_cast<PageWait*>(raw));
   // A page that failed to answer has answered all the same.
-  if (JSCValue* value =
-          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
-    g_object_unref(value);
-  wait->done(wait->ref);
+  const handles::GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+  wait->done(wait->ref, true);
 }
 
 gboolean on_limit(gpointer raw) {
   const auto* wait = static_cast<const PageWait*>(raw);
-  wait->done(wait->ref);
+  wait->done(wait->ref, false);
   return G_SOURCE_REMOVE;
 }
 

@@ -22,9 +22,9 @@ struct WindowRef {
 NativeWindow* window_of(const WindowRef& ref);
 
 // Runs `script` (the body of an async function) in the window's page, then calls `done` when the
-// page answers and again after `limit_ms`: a page that never answers must not hold the window.
-// `done` sees both calls and acts on the first one only.
-using PageWaitDone = void (*)(const WindowRef& ref);
+// page answers (`answered` true) and again after `limit_ms` (false): a page that never answers must
+// not hold the window. `done` sees both calls, in whichever order they come.
+using PageWaitDone = void (*)(const WindowRef& ref, bool answered);
 void wait_for_page(NativeWindow& window, const char* script, guint limit_ms, WindowRef ref,
                    PageWaitDone done);
 

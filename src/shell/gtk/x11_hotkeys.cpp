@@ -21,8 +21,9 @@
 
 #include "handles/x11.hpp"
 #include "shell/accelerator.hpp"
-#include "shell/gtk/core.hpp"
 #include "shell/fd.hpp"
+#include "shell/gtk/core.hpp"
+#include "shell/gtk/x11_keymap.hpp"
 #include "shell/gtk/xkb_repeat.hpp"
 
 namespace lexorin::shell {
@@ -32,6 +33,9 @@ namespace {
 constexpr std::uint8_t kBadAccess = 10;
 // How long a release waits for the press that would make it an auto-repeat.
 constexpr int kRepeatWindowMs = 40;
+// While a shortcut's key is down, how often the keyboard is looked at for its release (which goes to
+// the focused window, since the grab is let go at the press).
+constexpr int kKeyUpPollMs = 10;
 constexpr std::uint16_t kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                         XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
@@ -64,26 +68,9 @@ struct X11Hotkeys::Impl {
   std::atomic<bool> finished{false};
   bool stopping = false;  // written before the wake-up, read by the thread after it
 
-  // The first keycode that produces `keysym` without modifiers, else with Shift.
-  std::optional<xcb_keycode_t> keycode_of(std::uint32_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(conn.get());
-    const auto first = setup->min_keycode;
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    XcbReply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
-        conn.get(), xcb_get_keyboard_mapping(conn.get(), first, count), nullptr));
-    if (!reply || reply->keysyms_per_keycode == 0) return std::nullopt;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    const int per = reply->keysyms_per_keycode;
-    const int n = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / per;
-    for (int column = 0; column < std::min(per, 2); ++column)
-      for (int i = 0; i < n; ++i)
-        if (syms[i * per + column] == keysym) return static_cast<xcb_keycode_t>(first + i);
-    return std::nullopt;
-  }
-
   // The modifier bit that Num Lock sets; Mod2 on nearly every keyboard.
   std::uint16_t num_lock_mask() {
-    const auto num_lock = keycode_of(XK_Num_Lock);
+    const auto num_lock = keycode_for_keysym(XK_Num_Lock);
     if (!num_lock) return XCB_MOD_MASK_2;
     XcbReply<xcb_get_modifier_mapping_reply_t> reply(
         xcb_get_modifier_mapping_reply(conn.get(), xcb_get_modifier_mapping(conn.get()), nullptr));
@@ -117,7 +104,7 @@ struct X11Hotkeys::Impl {
   std::expected<Combination, std::string> resolve(const std::string& text) {
     auto accel = parse_accelerator(text);
     if (!accel) return std::unexpected(accel.error());
-    const auto keycode = keycode_of(accel->keysym);
+    const auto keycode = keycode_for_keysym(accel->keysym);
     if (!keycode) return std::unexpected("No key of this keyboard gives the accelerator '" + text + "'");
     return Combination{*keycode, accel->modifiers};
   }
@@ -183,7 +170,13 @@ struct X11Hotkeys::Impl {
     if (pressed) {
       const auto mods = static_cast<std::uint16_t>(ev.state & kModifierBits & ~lock_free_mask);
       auto it = grabs.find(Combination{ev.detail, mods});
-      if (it == grabs.end() || it->second.pressed) return;  // not ours, or a repeat
+      if (it == grabs.end()) return;  // not ours
+      // The grab that the press set off is let go at once: the application the user works in keeps
+      // its focus, so its selection can be read while the key is still down. Repeats of the held key
+      // set the grab off again and are let go the same way.
+      xcb_ungrab_keyboard(conn.get(), XCB_CURRENT_TIME);
+      xcb_flush(conn.get());
+      if (it->second.pressed) return;  // a repeat
       it->second.pressed = true;
       out.emplace_back(it->second.accelerator, true);
       return;
@@ -231,11 +224,32 @@ struct X11Hotkeys::Impl {
     }
   }
 
+  bool any_pressed() {
+    std::lock_guard lock(mutex);
+    return std::ranges::any_of(grabs, [](const auto& g) { return g.second.pressed; });
+  }
+
+  // The release of a pressed shortcut whose key the keyboard no longer holds.
+  void release_keys_up(Pending& out) {
+    if (!any_pressed()) return;
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(conn.get(), xcb_query_keymap(conn.get()), nullptr));
+    if (!keymap) return;
+    std::lock_guard lock(mutex);
+    for (auto& [combination, registration] : grabs) {
+      const bool down = (keymap->keys[combination.keycode / 8] >> (combination.keycode % 8)) & 1u;
+      if (registration.pressed && !down) {
+        registration.pressed = false;
+        out.emplace_back(registration.accelerator, false);
+      }
+    }
+  }
+
   void loop() {
     const int xfd = xcb_get_file_descriptor(conn.get());
     while (true) {
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wake.get(), POLLIN, 0}};
-      const int ready = ::poll(fds, 2, held_release ? kRepeatWindowMs : -1);
+      const int ready = ::poll(fds, 2, held_release ? kRepeatWindowMs : any_pressed() ? kKeyUpPollMs : -1);
       if (ready < 0) continue;
       Pending events;
       if (ready == 0) flush_release(events);
@@ -247,6 +261,7 @@ struct X11Hotkeys::Impl {
       }
       if (xcb_connection_has_error(conn.get())) return;
       drain(events);
+      release_keys_up(events);
       for (const auto& [accelerator, pressed] : events) callback(accelerator, pressed);
     }
   }

@@ -1,6 +1,10 @@
 // Key-combination grabs on the X server's root window, over a connection of
 // our own with its own event thread. Lock keys (Caps Lock, Num Lock) do not
-// matter: every combination is grabbed with each of their four states.
+// matter: every combination is grabbed with each of their four states. A
+// combination's key is found in every layout group of the keyboard, and the
+// grab fires whichever group is active. The keyboard grab that a press sets
+// off is let go at once, so the focused window keeps its focus while the key
+// is held; the key's release is then read from the keyboard's state.
 #pragma once
 
 #include <expected>

@@ -1,7 +1,7 @@
 // hold-shortcut <accelerator>...
-// Grabs each accelerator and prints "held" once all are held, then waits until
-// its standard input closes. With --expect-refused it only tries the first one
-// and exits 0 when another client already holds it, 1 when it could take it.
+// Grabs each accelerator and prints "held" once all are held, then "pressed
+// <accelerator>" for each press of one, until its standard input closes. With --expect-refused it only tries
+// the first one and exits 0 when another client already holds it, 1 when it could take it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,7 +15,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: hold-shortcut [--expect-refused] <accelerator>...\n");
     return 2;
   }
-  auto hotkeys = lexorin::shell::X11Hotkeys::open([](const std::string&, bool) {});
+  auto hotkeys = lexorin::shell::X11Hotkeys::open([](const std::string& accelerator, bool pressed) {
+    if (!pressed) return;
+    std::printf("pressed %s\n", accelerator.c_str());
+    std::fflush(stdout);
+  });
   if (!hotkeys) {
     std::fprintf(stderr, "%s\n", hotkeys.error().c_str());
     return 2;

@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
   Window last_active = active_window(), last_focus = None;
   follow_x_events_until_stdin_closes(display, [&](XEvent& e) {
     if (e.type == CreateNotify) watch(e.xcreatewindow.window);
+    // The server hands a destroyed window's number to later windows, of other clients too.
+    if (e.type == DestroyNotify) watched.erase(e.xdestroywindow.window);
     if (e.type == MapNotify && e.xmap.event == e.xmap.window && title_of(e.xmap.window) == title) {
       XWindowAttributes a;
       int x = 0, y = 0;

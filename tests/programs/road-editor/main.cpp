@@ -1,5 +1,5 @@
 // road-editor <report-file> <text> [<selection start> <selection end>]
-// A window titled "Road Editor" at the top-left corner with one text view
+// A window titled "Road Editor" at the top-left corner with one text view (wrapped, scrolled)
 // holding <text>, the given character range selected and the focus on it.
 // Every change of the text is written to <report-file> (whole file, replaced).
 // Each line "<start> <end> <editable> <text>" on standard input replaces the
@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   GtkWidget* view = gtk_text_view_new();
+  // Wrapped and scrolled: a long text never grows the window (a window larger than X can hold
+  // crashes Xvfb once a compositing manager redirects it).
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
   gtk_text_buffer_set_text(buffer, argv[2], -1);
   if (argc == 5) select(buffer, std::atoi(argv[3]), std::atoi(argv[4]));
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_command, view);
 
-  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_container_add(GTK_CONTAINER(window), scrolled);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(view);
   gtk_window_present(GTK_WINDOW(window));

@@ -152,7 +152,7 @@ TEST(ScreenRequest, OnlyTheAttemptsStateMakesTheCallback) {
        {},
        {},
        bad},
-      {"not HTTP", "\x16\x03\x01\x02\x00\x01", false, {}, {}, ""},
+      {"not HTTP", std::string("\x16\x03\x01\x02\x00\x01", 6), false, {}, {}, ""},
       {"nothing", "", false, {}, {}, ""},
   };
   for (const auto& c : cases) {

@@ -245,7 +245,6 @@ TEST(UpdateSettings, Table) {
 }
 
 TEST(UpdateSettings, MissingOrMistypedArgumentsAreRefusedBeforeTheBody) {
-  const std::string prefix = "invalid args ";
   const std::pair<Json, std::string> cases[] = {
       {Json{{"value", "dark"}},
        "invalid args `key` for command `update_settings`: command update_settings missing required key key"},

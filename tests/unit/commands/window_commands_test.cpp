@@ -131,6 +131,7 @@ TEST(CommandTable, HoldsTheApplicationsCommands) {
       "open_settings",
       "hide_app",
       "set_keep_window",
+      "set_shortcut_recording",
       "consume_pending_context",
       "get_selected_text",
       "get_selected_text_context",

@@ -54,7 +54,9 @@ TEST(Watch, ChangedSeesSendsAndDrop) {
   EXPECT_TRUE(receiver.has_changed());
   EXPECT_TRUE(run(rt, receiver.changed()));
   EXPECT_FALSE(receiver.has_changed());
-  { auto gone = std::move(sender); }
+  {
+    auto gone = std::move(sender);
+  }
   EXPECT_FALSE(receiver.has_changed());
   EXPECT_FALSE(run(rt, receiver.changed()));
 }

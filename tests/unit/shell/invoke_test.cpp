@@ -35,7 +35,9 @@ TEST(Resolver, AnswersOnlyOnce) {
 
 TEST(Resolver, DroppingUnansweredRejects) {
   Answers answers;
-  { Resolver resolver(answers.sink()); }
+  {
+    Resolver resolver(answers.sink());
+  }
   ASSERT_EQ(answers.seen.size(), 1u);
   ASSERT_FALSE(answers.seen[0]);
   EXPECT_EQ(answers.seen[0].error(), "the call was dropped without an answer");
@@ -46,6 +48,7 @@ TEST(Resolver, MovedFromResolverDoesNotAnswer) {
   {
     Resolver first(answers.sink());
     Resolver second(std::move(first));
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from resolver is what this test calls.
     first.reject("from the moved-from one");
     second.resolve("value");
   }

@@ -9,8 +9,7 @@ export interface StreamRequest {
   requestId: string;
 }
 
-export const streamLlmAction = (request: StreamRequest) =>
-  invoke<null>("stream_llm_action", { ...request });
+export const streamLlmAction = (request: StreamRequest) => invoke<null>("stream_llm_action", { ...request });
 export const cancelLlmStream = (requestId: string) => invoke<null>("cancel_llm_stream", { requestId });
 export const getSettings = () => invoke<AppSettings>("get_settings");
 export const updateSettings = (key: string, value: unknown) => invoke<null>("update_settings", { key, value });
@@ -20,6 +19,7 @@ export const login = () => invoke<null>("login");
 export const logout = () => invoke<null>("logout");
 export const getAuthStatus = () => invoke<AuthStatus>("get_auth_status");
 export const setKeepWindow = (keep: boolean) => invoke<null>("set_keep_window", { keep });
+export const setShortcutRecording = (recording: boolean) => invoke<null>("set_shortcut_recording", { recording });
 export const getActions = () => invoke<ActionInfo[]>("get_actions");
 export const consumePendingContext = () => invoke<SelectionContext | null>("consume_pending_context");
 export const openSettings = () => invoke<null>("open_settings");

@@ -22,10 +22,7 @@ export function holdSubscription(pending: Promise<UnlistenFn>): UnlistenFn {
 }
 
 /** Subscribes to a native event for the life of the component; the latest handler receives each payload. */
-export function useNativeEvent<E extends EventName>(
-  event: E,
-  handler: (payload: EventPayloads[E]) => void,
-): void {
+export function useNativeEvent<E extends EventName>(event: E, handler: (payload: EventPayloads[E]) => void): void {
   const onPayload = useEffectEvent(handler);
   useEffect(() => holdSubscription(onEvent(event, (payload) => onPayload(payload))), [event]);
 }

@@ -1,9 +1,9 @@
 // The page's feature-flag cache: fetched once successfully per page, one call at a time.
 import { getFeatureFlags, type FeatureFlags } from "../bridge";
-import { singleCall } from "./singleCall";
+import { singleFlight } from "./singleFlight";
 
 let cache: FeatureFlags | null = null;
-const fetchOnce = singleCall(() =>
+const fetchOnce = singleFlight(() =>
   getFeatureFlags().then((flags) => {
     cache = flags;
     return flags;

@@ -57,7 +57,7 @@ async function mountApp(label: string, handlers: FakeShellOptions["handlers"] = 
 const launches = () => shell.tracked().filter(([event]) => event === "app_launched");
 
 describe("update check", () => {
-  it("runs once, five seconds after start, in window \"main\"", async () => {
+  it('runs once, five seconds after start, in window "main"', async () => {
     await mountApp("main");
     await advance(4999);
     expect(shell.callsOf("check_for_updates")).toHaveLength(0);
@@ -247,7 +247,11 @@ describe("feature flags", () => {
     await advance();
     expect(first.getByTestId("beta_editor")).toHaveTextContent("false");
     expect(first.getByTestId("all")).toHaveTextContent(
-      JSON.stringify({ flags: null, loading: false, error: "Failed to fetch feature flags: Couldn't connect to server" }),
+      JSON.stringify({
+        flags: null,
+        loading: false,
+        error: "Failed to fetch feature flags: Couldn't connect to server",
+      }),
     );
     const afterFailure = shell.callsOf("get_feature_flags").length;
     expect(afterFailure).toBeGreaterThanOrEqual(1);

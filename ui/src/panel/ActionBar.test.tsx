@@ -33,8 +33,12 @@ function PromptProbe() {
     <div>
       <span data-testid="network">{error ? `${error.title}|${error.message}` : "none"}</span>
       <span data-testid="auth">{isVisible ? "shown" : "hidden"}</span>
-      <button type="button" onClick={() => void retry()}>probe-retry</button>
-      <button type="button" onClick={() => void onSignIn()}>probe-sign-in</button>
+      <button type="button" onClick={() => void retry()}>
+        probe-retry
+      </button>
+      <button type="button" onClick={() => void onSignIn()}>
+        probe-sign-in
+      </button>
     </div>
   );
 }
@@ -99,10 +103,7 @@ describe("fetching", () => {
     const cached = [{ id: "formal", label: "F", icon: "x" }];
     cacheActions(cached);
     let pending!: Answer;
-    shell.handle(
-      "get_actions",
-      () => new Promise<ActionInfo[]>((resolve, reject) => (pending = { resolve, reject })),
-    );
+    shell.handle("get_actions", () => new Promise<ActionInfo[]>((resolve, reject) => (pending = { resolve, reject })));
     const { unmount } = mount();
     await settle();
     unmount();
@@ -190,7 +191,10 @@ describe("failed fetches", () => {
 
   it("any other failure: Connection Lost, an empty bar and cache; Retry that succeeds clears it", async () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    cacheActions([{ id: "shorter", label: "S", icon: "x" }, { id: "fix", label: "X", icon: "x" }]);
+    cacheActions([
+      { id: "shorter", label: "S", icon: "x" },
+      { id: "fix", label: "X", icon: "x" },
+    ]);
     let fail = true;
     shell.handle("get_actions", () => {
       if (fail) throw "Request failed: connection refused";
@@ -217,7 +221,10 @@ describe("running actions", () => {
     vi.useFakeTimers();
     const { onAction, ref } = mount();
     await settle();
-    for (const init of [{ code: "Digit2", ctrlKey: true }, { code: "Digit2", ctrlKey: true, shiftKey: true }]) {
+    for (const init of [
+      { code: "Digit2", ctrlKey: true },
+      { code: "Digit2", ctrlKey: true, shiftKey: true },
+    ]) {
       const event = keyDown(init);
       act(() => ref.current!.handleKeyDown(event));
       expect(event.defaultPrevented).toBe(true);

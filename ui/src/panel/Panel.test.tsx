@@ -77,7 +77,11 @@ const tokens = async (...pieces: string[]) => {
   for (const token of pieces) await chunk({ done: false, token });
   await frame();
 };
-const tracked = (event: string) => shell.tracked().filter(([e]) => e === event).map(([, data]) => data);
+const tracked = (event: string) =>
+  shell
+    .tracked()
+    .filter(([e]) => e === event)
+    .map(([, data]) => data);
 
 async function runAction(label = "Fix Grammar") {
   fireEvent.click(within(screen.getByTestId("toolbar")).getByText(label));
@@ -550,6 +554,43 @@ describe("keys", () => {
     expect(tracked("panel_shortcut_used")).toEqual([{ shortcut: "open_settings" }]);
     press({ code: "Escape" });
     expect(onDismiss).toHaveBeenCalledWith("escape");
+  });
+
+  // A key the page acts on without suppressing its default goes back to the native window,
+  // which the closing may already have hidden: the toolkit drops it there and hands the
+  // next key press to the window instead of the page.
+  it.each([
+    ["Escape", READ_ONLY, { code: "Escape" }, true],
+    ["Copy & Close", READ_ONLY, { code: "KeyC", ctrlKey: true, shiftKey: true }, true],
+    ["Replace", EDITABLE, { code: "KeyE", ctrlKey: true }, true],
+    ["Mod+Comma", READ_ONLY, { code: "Comma", ctrlKey: true }, true],
+    ["Mod+A", READ_ONLY, { code: "KeyA", ctrlKey: true }, true],
+    ["Mod+Z", READ_ONLY, { code: "KeyZ", ctrlKey: true }, true],
+    ["Mod+Shift+Z", READ_ONLY, { code: "KeyZ", ctrlKey: true, shiftKey: true }, true],
+    ["Mod+1", READ_ONLY, { code: "Digit1", ctrlKey: true }, true],
+    ["Mod+C, left to the text area", READ_ONLY, { code: "KeyC", ctrlKey: true }, false],
+    ["a letter, left to the text area", READ_ONLY, { code: "KeyX", key: "x" }, false],
+  ] as const)("%s: the default is suppressed exactly when the panel acts", async (_name, ctx, key, handled) => {
+    await openPanel(ctx);
+    // Copy & Close and Replace are offered once a result differs from the selection.
+    if (key.code === "KeyE" || (key.code === "KeyC" && "shiftKey" in key)) {
+      await runAction();
+      await tokens("Better");
+      await chunk({ done: true, cancelled: false });
+    }
+    await settle();
+    let defaultKept = true;
+    act(() => void (defaultKept = fireEvent.keyDown(window, key)));
+    expect(defaultKept).toBe(!handled);
+  });
+
+  it("Escape that stops a run suppresses its default too", async () => {
+    await openPanel();
+    await runAction();
+    let defaultKept = true;
+    act(() => void (defaultKept = fireEvent.keyDown(window, { code: "Escape" })));
+    expect(defaultKept).toBe(false);
+    expect(shell.callsOf("cancel_llm_stream")).toHaveLength(1);
   });
 
   it("Mod+1 runs the first action from the keyboard after its flash", async () => {

@@ -1,3 +1,4 @@
+import clsx from "clsx";
 import { useLayoutEffect, useRef } from "react";
 import { ActionBar, type ActionBarHandle } from "./ActionBar";
 import { usePanelKeys } from "./body/usePanelKeys";
@@ -18,7 +19,15 @@ import { useWindowResize } from "./useWindowResize";
 export type PanelProps = Omit<PanelBodyProps, "selectionCtx">;
 
 /** The panel's content: editor, action bar and footer, with the prompts over them. */
-export function Panel({ onDismiss, onOutcome, currentTextRef, isKeeping, onKeepToggle }: PanelProps) {
+export function Panel({
+  stage = "open",
+  animateEntry = true,
+  onDismiss,
+  onOutcome,
+  currentTextRef,
+  isKeeping,
+  onKeepToggle,
+}: PanelProps) {
   const model = useTextContext();
   const network = useNetworkError();
   const auth = useAuthError();
@@ -27,8 +36,10 @@ export function Panel({ onDismiss, onOutcome, currentTextRef, isKeeping, onKeepT
   const actionBar = useRef<ActionBarHandle>(null);
   const { onDragStart, isDragging } = useWindowDrag();
   const { onResizeStart } = useWindowResize();
+  const root = useRef<HTMLDivElement>(null);
 
   usePanelKeys({
+    open: stage === "open",
     run,
     settledFlags: () => resultFlags(model.selectionCtx, model.flushPendingText()),
     networkErrorShown: network.error !== null,
@@ -42,8 +53,20 @@ export function Panel({ onDismiss, onOutcome, currentTextRef, isKeeping, onKeepT
     currentTextRef.current = model.text;
   }, [model.text, currentTextRef]);
 
+  // Laid out while it waits, so that the opening lays out only its text.
+  useLayoutEffect(() => {
+    if (stage === "ready") void root.current?.offsetHeight;
+  }, [stage]);
+
   return (
-    <div data-testid="panel" className="animate-panel-enter flex h-full flex-col p-5">
+    <div
+      ref={root}
+      data-testid="panel"
+      data-stage={stage}
+      className={clsx("flex h-full flex-col p-5", stage === "open" && animateEntry && "animate-panel-enter")}
+      // A closed panel draws nothing.
+      style={stage === "ready" ? { visibility: "hidden" } : undefined}
+    >
       <div className="glass-container rounded-window relative flex min-h-0 flex-1 flex-col overflow-visible">
         <div
           data-testid="drag-strip"

@@ -3,6 +3,7 @@ import { StrictMode, useLayoutEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SelectionContext } from "../bridge";
 import { installFakeShell, type FakeShell } from "../test/fakeShell";
+import { frames } from "./frames";
 import type { PanelBodyProps } from "./lifecycle";
 import { PanelApp } from "./PanelApp";
 
@@ -15,7 +16,7 @@ function ProbeBody(props: PanelBodyProps) {
     body = props;
   });
   return (
-    <div data-testid="body" data-editable={String(props.selectionCtx.editable)}>
+    <div data-testid="body" data-stage={props.stage} data-editable={String(props.selectionCtx.editable)}>
       {props.selectionCtx.text}
     </div>
   );
@@ -31,9 +32,7 @@ const context = (over: Partial<SelectionContext> = {}): SelectionContext => ({
 
 /** Mounts the root with the probe as content, or with the real content for `withEditor`. */
 async function mountPanel(withEditor = false) {
-  container = render(
-    <StrictMode>{withEditor ? <PanelApp /> : <PanelApp Body={ProbeBody} />}</StrictMode>,
-  ).container;
+  container = render(<StrictMode>{withEditor ? <PanelApp /> : <PanelApp Body={ProbeBody} />}</StrictMode>).container;
   await waitFor(() => {
     expect(shell.listenerCount("shortcut-triggered-with-text")).toBe(1);
     expect(shell.listenerCount("shortcut-triggered")).toBe(1);
@@ -43,7 +42,7 @@ async function mountPanel(withEditor = false) {
 }
 
 let container: HTMLElement;
-const isOpen = () => container.childElementCount > 0;
+const isOpen = () => container.querySelector("[data-stage]")?.getAttribute("data-stage") === "open";
 const tracked = (event: string) => shell.tracked().filter(([name]) => name === event);
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
@@ -73,9 +72,14 @@ afterEach(() => {
 });
 
 describe("PanelApp openings", () => {
-  it("draws nothing while closed", async () => {
-    await mountPanel();
+  it("draws nothing while closed, and again after a closing", async () => {
+    await mountPanel(true);
     expect(isOpen()).toBe(false);
+    expect(screen.getByTestId("panel")).not.toBeVisible();
+    await openWithContext();
+    expect(screen.getByTestId("panel")).toBeVisible();
+    await loseFocus();
+    expect(screen.getByTestId("panel")).not.toBeVisible();
   });
 
   it("opens with a context and reports it", async () => {
@@ -279,8 +283,10 @@ describe("PanelApp closing", () => {
     await mountPanel();
     await openWithContext();
     shell.window.visible = true;
+    // The page asked once as it started.
+    const asked = shell.callsOf("plugin:window|is_visible").length;
     act(() => shell.blur(false));
-    await waitFor(() => expect(shell.callsOf("plugin:window|is_visible")).toHaveLength(1));
+    await waitFor(() => expect(shell.callsOf("plugin:window|is_visible")).toHaveLength(asked + 1));
     await settle();
     expect(isOpen()).toBe(true);
     expect(tracked("panel_closed")).toEqual([]);
@@ -306,23 +312,26 @@ describe("PanelApp last text", () => {
     ["escape", "edited text", "last_text"],
     ["copy_close", "", "none"],
     ["replace", "", "none"],
-  ] as const)("after closing by %s the next opening without a selection shows %j", async (method, shown, captureMethod) => {
-    await mountPanel();
-    await openWithContext();
-    body!.currentTextRef.current = "edited text";
-    if (method === "blur") await loseFocus();
-    else await act(() => body!.onDismiss(method));
-    await openWithoutSelection();
-    expect(body?.selectionCtx).toEqual({ text: shown, editable: false });
-    expect(body?.currentTextRef.current).toBe(shown);
-    await settle();
-    expect(tracked("panel_opened").at(-1)?.[1]).toEqual({
-      source_app: "no_selection",
-      text_length: shown.length,
-      capture_method: captureMethod,
-      report_os: true,
-    });
-  });
+  ] as const)(
+    "after closing by %s the next opening without a selection shows %j",
+    async (method, shown, captureMethod) => {
+      await mountPanel();
+      await openWithContext();
+      body!.currentTextRef.current = "edited text";
+      if (method === "blur") await loseFocus();
+      else await act(() => body!.onDismiss(method));
+      await openWithoutSelection();
+      expect(body?.selectionCtx).toEqual({ text: shown, editable: false });
+      expect(body?.currentTextRef.current).toBe(shown);
+      await settle();
+      expect(tracked("panel_opened").at(-1)?.[1]).toEqual({
+        source_app: "no_selection",
+        text_length: shown.length,
+        capture_method: captureMethod,
+        report_os: true,
+      });
+    },
+  );
 });
 
 describe("PanelApp opened from the tray", () => {
@@ -352,7 +361,9 @@ describe("PanelApp keep window", () => {
     await openWithContext();
     act(() => body!.onKeepToggle());
     expect(body?.isKeeping).toBe(true);
-    await waitFor(() => expect(shell.callsOf("set_keep_window")).toEqual([{ cmd: "set_keep_window", args: { keep: true } }]));
+    await waitFor(() =>
+      expect(shell.callsOf("set_keep_window")).toEqual([{ cmd: "set_keep_window", args: { keep: true } }]),
+    );
     act(() => shell.blur(false));
     await settle();
     expect(isOpen()).toBe(true);
@@ -384,6 +395,81 @@ describe("PanelApp with the editor", () => {
   /** Waits out the typing debounce, with React's work from the commit done. */
   const typingPause = () => act(() => new Promise((resolve) => setTimeout(resolve, 350)));
 
+  it("opens in the content built while closed; each closing builds a fresh one for the next opening", async () => {
+    await mountPanel(true);
+    const waiting = screen.getByTestId("panel");
+    await openWithContext(context({ text: "first" }));
+    expect(screen.getByTestId("panel")).toBe(waiting);
+    const area = screen.getByRole("textbox");
+    expect(area).toHaveValue("first");
+    expect(area).toHaveFocus();
+    fireEvent.change(area, { target: { value: "first, edited" } });
+    await typingPause();
+
+    await loseFocus();
+    expect(screen.getByTestId("panel")).not.toBe(waiting);
+    await openWithContext(context({ text: "second" }));
+    expect(screen.getByRole("textbox")).toHaveValue("second");
+    // A history of its own: nothing of the first opening to go back to.
+    fireEvent.keyDown(window, { code: "KeyZ", ctrlKey: true });
+    expect(screen.getByRole("textbox")).toHaveValue("second");
+  });
+
+  it("acts on no key and asks the service nothing while it waits closed", async () => {
+    await mountPanel(true);
+    fireEvent.keyDown(window, { code: "Escape" });
+    fireEvent.keyDown(window, { code: "Comma", ctrlKey: true });
+    await settle();
+    expect(shell.callsOf("hide_app")).toEqual([]);
+    expect(shell.callsOf("open_settings")).toEqual([]);
+    expect(shell.callsOf("get_actions")).toEqual([]);
+    await openWithContext();
+    await waitFor(() => expect(shell.callsOf("get_actions")).toHaveLength(1));
+  });
+
+  it.each([
+    ["with the entry animation where the screen blends the window", true],
+    ["without it where it does not", false],
+  ])("answers the shell's reveal once the opening's text is painted, %s", async (_, animate) => {
+    await mountPanel(true);
+    let revealed = false;
+    const reveal = window.__LEXORIN_REVEAL__!(animate).then(() => void (revealed = true));
+    await act(() => frames(3));
+    expect(revealed).toBe(false);
+
+    act(() => shell.emit("shortcut-triggered-with-text", context({ text: "the opening's text" })));
+    expect(revealed).toBe(false);
+    await act(() => reveal);
+    expect(screen.getByRole("textbox")).toHaveValue("the opening's text");
+    expect(screen.getByTestId("panel").classList.contains("animate-panel-enter")).toBe(animate);
+  });
+
+  it.each([
+    ["with the selection it left behind", "the selection", "the selection"],
+    ["empty when it left none", null, ""],
+  ])(
+    "shown before the page listened, opens as it starts, %s, and answers the reveal asked after",
+    async (_, pending, shown) => {
+      shell.window.visible = true;
+      shell.window.focused = true;
+      shell.handle("consume_pending_context", () => (pending ? context({ text: pending }) : null));
+      await mountPanel(true);
+      await waitFor(() => expect(screen.getByRole("textbox")).toHaveValue(shown));
+      await act(() => window.__LEXORIN_REVEAL__!(false));
+      expect(screen.getByTestId("panel").classList.contains("animate-panel-enter")).toBe(false);
+
+      // The next showing waits for its own context: nothing left over answers it.
+      act(() => shell.blur(true));
+      let revealed = false;
+      const reveal = window.__LEXORIN_REVEAL__!(false).then(() => void (revealed = true));
+      await act(() => frames(3));
+      expect(revealed).toBe(false);
+      act(() => shell.emit("shortcut-triggered-with-text", context({ text: "the next text" })));
+      await act(() => reveal);
+      expect(screen.getByRole("textbox")).toHaveValue("the next text");
+    },
+  );
+
   it("brings a typed edit back as the last text after Escape", async () => {
     await mountPanel(true);
     await openWithContext(context({ text: "draft" }));
@@ -391,11 +477,11 @@ describe("PanelApp with the editor", () => {
     fireEvent.change(area, { target: { value: "draft, edited" } });
     await typingPause();
     fireEvent.keyDown(window, { code: "Escape", key: "Escape" });
-    await waitFor(() => expect(screen.queryByPlaceholderText("Paste text or type command...")).toBeNull());
+    await waitFor(() => expect(isOpen()).toBe(false));
 
     act(() => shell.emit("shortcut-triggered", { error: "unable-to-select-text" }));
-    const reopened = await screen.findByPlaceholderText("Paste text or type command...");
-    expect(reopened).toHaveValue("draft, edited");
+    await waitFor(() => expect(isOpen()).toBe(true));
+    expect(screen.getByPlaceholderText("Paste text or type command...")).toHaveValue("draft, edited");
   });
 
   it("undoes and redoes typing with Ctrl+Z and Ctrl+Shift+Z", async () => {

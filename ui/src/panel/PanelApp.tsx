@@ -17,10 +17,20 @@ import {
   trackOpenedWithoutSelection,
   trackShortcutFailed,
 } from "./openingRecord";
-import { PanelBody } from "./panelBody";
-import { useWarmUp, WarmBody } from "./warmUp";
+import { PanelProviders as PanelBody } from "./PanelProviders";
+import { useReveal } from "./useReveal";
+import { useWarmUp } from "./warmUp";
 
 const closedContext: SelectionContext = { text: "", editable: false };
+// What a content that waits closed is handed: nothing it does reaches the panel.
+const waiting: PanelBodyProps = {
+  selectionCtx: closedContext,
+  onDismiss: async () => undefined,
+  onKeepToggle: () => undefined,
+  isKeeping: false,
+  onOutcome: () => undefined,
+  currentTextRef: { current: "" },
+};
 
 async function windowIsVisible(): Promise<boolean> {
   try {
@@ -45,12 +55,16 @@ interface PanelAppProps {
 
 /**
  * Root of the panel window: opens the panel's content on the native side's
- * openings, closes it on focus loss or dismissal, and reports both.
+ * openings, closes it on focus loss or dismissal, and reports both. The
+ * content of the next opening is built as the last one closes and waits,
+ * drawing nothing, so that an opening only puts its text in.
  */
 export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const [open, setOpenState] = useState(false);
   const [selectionCtx, setSelectionCtx] = useState<SelectionContext>(closedContext);
   const [keepWindow, setKeepWindowState] = useState(false);
+  // Each closing discards the content it closed: the next opening starts anew.
+  const [contentKey, setContentKey] = useState(0);
 
   // Mirrors for handlers that run between renders.
   const openRef = useRef(false);
@@ -59,20 +73,26 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const lastTextRef = useRef("");
   const currentTextRef = useRef("");
   const warming = useWarmUp();
+  const { animateEntry, delivered, gone } = useReveal();
 
-  const setOpen = useCallback((next: boolean) => {
-    const wasOpen = openRef.current;
-    openRef.current = next;
-    if (next && !wasOpen) {
-      recordRef.current = freshRecord(Date.now());
-    } else if (!next && wasOpen) {
-      const record = recordRef.current;
-      trackClosed(record, Date.now());
-      const handedOver = record.closeMethod === "replace" || record.closeMethod === "copy_close";
-      lastTextRef.current = handedOver ? "" : currentTextRef.current;
-    }
-    setOpenState(next);
-  }, []);
+  const setOpen = useCallback(
+    (next: boolean) => {
+      const wasOpen = openRef.current;
+      openRef.current = next;
+      if (next && !wasOpen) {
+        recordRef.current = freshRecord(Date.now());
+      } else if (!next && wasOpen) {
+        const record = recordRef.current;
+        trackClosed(record, Date.now());
+        const handedOver = record.closeMethod === "replace" || record.closeMethod === "copy_close";
+        lastTextRef.current = handedOver ? "" : currentTextRef.current;
+        setContentKey((key) => key + 1);
+        gone();
+      }
+      setOpenState(next);
+    },
+    [gone],
+  );
 
   // A delivery while open changes the context but not the content, whose text
   // the body keeps in `currentTextRef`.
@@ -81,20 +101,23 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       if (!openRef.current) currentTextRef.current = ctx.text;
       setSelectionCtx(ctx);
       setOpen(true);
+      delivered();
     },
-    [setOpen],
+    [setOpen, delivered],
   );
 
   const openWithContext = useCallback(
     (ctx: SelectionContext) => {
       if (ctx.capture_error) {
         trackCaptureFailed(ctx);
+        // The window shows all the same, with nothing drawn.
+        delivered();
         return;
       }
       openWith(ctx);
       trackOpenedWithContext(ctx);
     },
-    [openWith],
+    [openWith, delivered],
   );
 
   useNativeEvent("shortcut-triggered-with-text", openWithContext);
@@ -112,6 +135,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       if (ctx) openWithContext(ctx);
       return;
     }
+    gone();
     if (keepRef.current) return;
     // The native side keeps the window shown on a focus loss right after
     // showing it; the content stays while the window does.
@@ -123,6 +147,24 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       holdSubscription((async () => getCurrentWindow().onFocusChanged((focused) => void onFocusChanged(focused)))()),
     [],
   );
+
+  // A window shown before the page listened (the shortcut while the application was still
+  // starting): that showing's events went unheard, so the page takes what it left behind.
+  const started = useRef(false);
+  const onStart = useEffectEvent(async () => {
+    if (!(await windowIsVisible())) return;
+    const ctx = await consumePendingContext().catch(() => null);
+    if (ctx) openWithContext(ctx);
+    else if (!openRef.current) {
+      openWith({ text: "", editable: false });
+      trackOpenedWithoutSelection("");
+    }
+  });
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void onStart();
+  }, []);
 
   const onDismiss = useCallback(
     async (closeMethod: CloseMethod = "escape") => {
@@ -154,15 +196,17 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     });
   }, []);
 
-  if (!open) return warming ? <WarmBody Body={Body} /> : null;
-  return (
-    <Body
-      selectionCtx={selectionCtx}
-      onDismiss={onDismiss}
-      onKeepToggle={onKeepToggle}
-      isKeeping={keepWindow}
-      onOutcome={onOutcome}
-      currentTextRef={currentTextRef}
-    />
-  );
+  const props: PanelBodyProps = open
+    ? {
+        stage: "open",
+        animateEntry,
+        selectionCtx,
+        onDismiss,
+        onKeepToggle,
+        isKeeping: keepWindow,
+        onOutcome,
+        currentTextRef,
+      }
+    : { ...waiting, stage: warming ? "warming" : "ready" };
+  return <Body key={contentKey} {...props} />;
 }

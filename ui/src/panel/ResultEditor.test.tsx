@@ -4,7 +4,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { SelectionContext } from "../bridge";
 import { applyAppearance } from "../hooks/applyAppearance";
 import { installFakeScheme, type FakeScheme } from "../test/fakeMatchMedia";
-import { ResultEditor, type ResultEditorHandle } from "./ResultEditor";
+import { frames } from "./frames";
+import { FIRST_FRAME_CHARS, ResultEditor, type ResultEditorHandle } from "./ResultEditor";
 import { SHADOW_GRADIENTS, shadowsFor } from "./scrollShadows";
 import { TextProvider, useTextContext, type TextContextValue } from "./text";
 
@@ -63,9 +64,7 @@ function asStyled(image: string): string {
 
 function expectGradients(theme: "light" | "dark") {
   expect(screen.getByTestId("shadow-top").style.backgroundImage).toBe(asStyled(SHADOW_GRADIENTS[theme].top));
-  expect(screen.getByTestId("shadow-bottom").style.backgroundImage).toBe(
-    asStyled(SHADOW_GRADIENTS[theme].bottom),
-  );
+  expect(screen.getByTestId("shadow-bottom").style.backgroundImage).toBe(asStyled(SHADOW_GRADIENTS[theme].bottom));
 }
 
 function setMetrics(area: HTMLTextAreaElement, clientHeight: number, scrollHeight: number) {
@@ -107,6 +106,25 @@ describe("ResultEditor", () => {
     expect(area.value).toBe("replaced");
     act(() => model().undo());
     expect(area.value).toBe("hello");
+  });
+
+  it("shows a long text in two steps: first its beginning, read-only, then all of it, and loses nothing", async () => {
+    const { area, model } = renderEditor();
+    const long = "word ".repeat(FIRST_FRAME_CHARS / 2) + "😀" + " tail".repeat(100);
+    act(() => model().setTextWithHistory(long));
+    expect(area.value).toBe(long.slice(0, FIRST_FRAME_CHARS));
+    expect(area.readOnly).toBe(true);
+    expect(model().text).toBe(long);
+    await act(() => frames(2));
+    expect(area.value).toBe(long);
+    expect(area.readOnly).toBe(false);
+  });
+
+  it("never cuts a surrogate pair at the end of the first step", () => {
+    const { area, model } = renderEditor();
+    const long = "x".repeat(FIRST_FRAME_CHARS - 1) + "😀" + "y".repeat(50);
+    act(() => model().setTextWithHistory(long));
+    expect(area.value).toBe("x".repeat(FIRST_FRAME_CHARS - 1));
   });
 
   it("is read-only with the streaming line while streaming", () => {

@@ -1,6 +1,17 @@
 import clsx from "clsx";
-import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from "react";
+import {
+  useCallback,
+  useContext,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type Ref,
+} from "react";
 import { useDarkClass } from "../hooks/useDarkClass";
+import { frames } from "./frames";
+import { PanelOpenContext } from "./openContext";
 import { SHADOW_GRADIENTS, shadowsFor, type Shadows } from "./scrollShadows";
 import { StreamView } from "./StreamView";
 import { useTextContext } from "./text";
@@ -17,6 +28,19 @@ interface ResultEditorProps {
 
 const noShadows: Shadows = { top: false, bottom: false };
 
+// A text area lays out all of its text before it can paint any of it (about 1 ms per KB). A text
+// that arrives longer than this comes in two steps: first as much as fills a large panel,
+// read-only, and the whole text once that has been painted.
+export const FIRST_FRAME_CHARS = 10_000;
+
+function firstFrameOf(text: string): string {
+  let end = FIRST_FRAME_CHARS;
+  // Never half of a surrogate pair.
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return text.slice(0, end);
+}
+
 const TEXT_CLASSES = clsx(
   "custom-textarea min-h-[60px] w-full flex-1 border-none bg-transparent px-3 py-0",
   "font-inter text-[15px] leading-[1.625] text-gray-900 outline-none focus:ring-0 dark:text-white",
@@ -30,14 +54,33 @@ const TEXT_CLASSES = clsx(
  */
 export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
   const { text, textVersion, throttledSetTextWithHistory } = useTextContext();
+  const open = useContext(PanelOpenContext);
   const [value, setValue] = useState(text);
   // The local value takes each change of the model's text in the same render,
   // so that the shadows measured after it see the content the area shows.
   const [shownVersion, setShownVersion] = useState(textVersion);
+  // While only the first step of a long text is shown: the whole text, which follows.
+  const [rest, setRest] = useState<string | null>(null);
+  const partial = rest !== null;
   if (shownVersion !== textVersion) {
+    // A running stream shows its own view, which only grows.
+    const cut = !isStreaming && text.length > FIRST_FRAME_CHARS;
     setShownVersion(textVersion);
-    setValue(text);
+    setValue(cut ? firstFrameOf(text) : text);
+    setRest(cut ? text : null);
   }
+  useEffect(() => {
+    if (rest === null) return;
+    let current = true;
+    void frames(2).then(() => {
+      if (!current) return;
+      setValue(rest);
+      setRest(null);
+    });
+    return () => {
+      current = false;
+    };
+  }, [rest]);
   const [shadows, setShadows] = useState<Shadows>(noShadows);
   const areaRef = useRef<HTMLTextAreaElement>(null);
   const viewRef = useRef<HTMLDivElement>(null);
@@ -89,7 +132,15 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
     return () => window.removeEventListener("resize", measure);
   }, [measure]);
 
-  useEffect(() => areaRef.current?.focus(), []);
+  // The opening's text was put into an area built before it: the caret goes back to the start
+  // (putting a value in leaves it at the end), so that the focus shows the text's beginning.
+  useEffect(() => {
+    const area = areaRef.current;
+    if (!open || !area) return;
+    area.setSelectionRange(0, 0);
+    area.focus();
+    area.scrollTop = 0;
+  }, [open]);
 
   const gradients = dark ? SHADOW_GRADIENTS.dark : SHADOW_GRADIENTS.light;
 
@@ -99,7 +150,7 @@ export function ResultEditor({ isStreaming, ref }: ResultEditorProps) {
         <textarea
           ref={areaRef}
           value={value}
-          readOnly={isStreaming}
+          readOnly={isStreaming || partial}
           hidden={isStreaming}
           placeholder="Paste text or type command..."
           autoComplete="off"

@@ -25,6 +25,7 @@ export const SHADOW_GRADIENTS = {
   },
   dark: {
     top: "linear-gradient(to bottom, rgba(255,255,255,0.2), rgba(255,255,255,0.08), rgba(255,255,255,0.03), transparent)",
-    bottom: "linear-gradient(to top, rgba(255,255,255,0.2), rgba(255,255,255,0.08), rgba(255,255,255,0.03), transparent)",
+    bottom:
+      "linear-gradient(to top, rgba(255,255,255,0.2), rgba(255,255,255,0.08), rgba(255,255,255,0.03), transparent)",
   },
 } as const;

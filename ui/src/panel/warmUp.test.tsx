@@ -25,15 +25,16 @@ async function mountPanel() {
 }
 
 describe("the panel's warm-up", () => {
-  it("draws the real content while it lasts, then nothing, and asks the service for nothing", async () => {
-    const container = await mountPanel();
+  it("draws the waiting content while it lasts, then nothing, and asks the service for nothing", async () => {
+    await mountPanel();
+    expect(screen.getByTestId("panel")).not.toBeVisible();
     let warming!: Promise<void>;
     act(() => {
       warming = window.__LEXORIN_WARM_UP__!();
     });
-    await waitFor(() => expect(screen.getByTestId("panel")).toBeTruthy());
+    await waitFor(() => expect(screen.getByTestId("panel")).toBeVisible());
     await act(() => warming);
-    expect(container.childElementCount).toBe(0);
+    expect(screen.getByTestId("panel")).not.toBeVisible();
     expect(shell.callsOf("get_actions")).toHaveLength(0);
   });
 

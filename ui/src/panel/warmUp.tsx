@@ -1,8 +1,5 @@
-import { createContext, useEffect, useRef, useState, type ComponentType } from "react";
-import type { PanelBodyProps } from "./lifecycle";
-
-/** True inside the content drawn once while the window is hidden: nothing there may ask the service. */
-export const WarmUpContext = createContext(false);
+import { useEffect, useState } from "react";
+import { frames } from "./frames";
 
 declare global {
   interface Window {
@@ -20,16 +17,9 @@ const FACES = [
   '400 1em "Material Symbols Outlined"',
 ];
 
-function frames(count: number): Promise<void> {
-  return new Promise((done) => {
-    const step = (left: number) => (left === 0 ? done() : requestAnimationFrame(() => step(left - 1)));
-    step(count);
-  });
-}
-
 /**
  * Offers the native shell the panel's warm-up: the fonts are loaded and the
- * content is drawn for two frames, then taken away again. True while drawn.
+ * waiting content is drawn for two frames, then hidden again. True while drawn.
  */
 export function useWarmUp(): boolean {
   const [warming, setWarming] = useState(false);
@@ -47,24 +37,4 @@ export function useWarmUp(): boolean {
     };
   }, []);
   return warming;
-}
-
-const sample = { text: "Lexorin", editable: false };
-const nothing = async () => undefined;
-
-/** The panel's content with a sample text, for the warm-up only. */
-export function WarmBody({ Body }: { Body: ComponentType<PanelBodyProps> }) {
-  const textRef = useRef("");
-  return (
-    <WarmUpContext.Provider value={true}>
-      <Body
-        selectionCtx={sample}
-        onDismiss={nothing}
-        onKeepToggle={() => undefined}
-        isKeeping={false}
-        onOutcome={() => undefined}
-        currentTextRef={textRef}
-      />
-    </WarmUpContext.Provider>
-  );
 }

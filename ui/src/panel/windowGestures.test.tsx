@@ -177,7 +177,13 @@ describe("drag", () => {
     const SIDE_BY_SIDE = [monitor(0, 0, 1920, 1080), monitor(1920, 312, 1366, 768)];
 
     it.each([
-      ["at the top of the screen: the card's top edge stops there", 1, [monitor(0, 0, 1366, 768)], [400, 0], [100, -20]],
+      [
+        "at the top of the screen: the card's top edge stops there",
+        1,
+        [monitor(0, 0, 1366, 768)],
+        [400, 0],
+        [100, -20],
+      ],
       ["scale 2: the margin counts twice", 2, [monitor(0, 0, 2732, 1536)], [800, 0], [200, -40]],
       ["scale 2, strip still on screen: the window follows", 2, [monitor(0, 0, 2732, 1536)], [800, 10], [200, -36]],
       ["the shorter monitor's top holds it lower", 1, SIDE_BY_SIDE, [2000, 312], [1700, 292]],

@@ -119,6 +119,23 @@ describe("GeneralSettings", () => {
     expect(shell.callsOf("update_settings")).toEqual([]);
   });
 
+  // The native side drops the global shortcut's presses while the recorder listens, and only then.
+  it("tells the native side exactly while it listens for a combination", async () => {
+    const { unmount } = mount();
+    await ready();
+    const told = () => shell.callsOf("set_shortcut_recording").map((c) => c.args.recording);
+    fireEvent.click(button("Record New"));
+    await waitFor(() => expect(told()).toEqual([true]));
+    press("KeyK", { ctrlKey: true, altKey: true });
+    await waitFor(() => expect(told()).toEqual([true, false]));
+    fireEvent.click(button("Cancel"));
+    fireEvent.click(button("Record New"));
+    press("Escape");
+    fireEvent.click(button("Record New"));
+    unmount();
+    await waitFor(() => expect(told()).toEqual([true, false, true, false, true, false]));
+  });
+
   it("Save sends the pending shortcut, shows it as saved and counts the change", async () => {
     mount();
     await ready();

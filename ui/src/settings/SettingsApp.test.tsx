@@ -112,7 +112,7 @@ describe("SettingsApp", () => {
     expect(cmds.indexOf("track:logout")).toBeLessThan(cmds.indexOf("logout"));
   });
 
-  it("shows \"Signed in\" when the address is unknown, in the sidebar and on the Account tab", async () => {
+  it('shows "Signed in" when the address is unknown, in the sidebar and on the Account tab', async () => {
     mount({ logged_in: true, email: null });
     await within(sidebar()).findByText("Signed in");
     fireEvent.click(tab("Account"));

@@ -8,7 +8,15 @@ const PLAIN =
 
 function KeyboardIcon() {
   return (
-    <svg width="16" height="16" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.5" aria-hidden="true">
+    <svg
+      width="16"
+      height="16"
+      viewBox="0 0 16 16"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.5"
+      aria-hidden="true"
+    >
       <rect x="1.25" y="3.25" width="13.5" height="9.5" rx="2" />
       <path d="M4.5 6.25h.01M7 6.25h.01M9.5 6.25h.01M12 6.25h.01M5 9.75h6" strokeLinecap="round" />
     </svg>

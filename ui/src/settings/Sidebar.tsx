@@ -54,7 +54,8 @@ function TabButton({ label, icon, selected, disabled, onClick }: TabButtonProps)
       onClick={onClick}
       className={clsx(
         "flex w-full items-center gap-3 rounded-lg px-3 py-2 text-left text-[13px] tracking-tight transition-colors duration-150",
-        selected && "bg-white/50 font-semibold text-blue-600 shadow-sm dark:bg-white/10 dark:font-medium dark:text-white dark:shadow-none",
+        selected &&
+          "bg-white/50 font-semibold text-blue-600 shadow-sm dark:bg-white/10 dark:font-medium dark:text-white dark:shadow-none",
         !selected &&
           !disabled &&
           "font-normal text-slate-500 hover:bg-slate-200/30 hover:text-slate-700 dark:text-zinc-400 dark:hover:bg-white/4 dark:hover:text-zinc-200",

@@ -61,7 +61,11 @@ describe("shortcutFromKeyEvent", () => {
   // Every text the recorder can produce, for every key it emits and every set of modifiers.
   const everyShortcut = (): string[] => {
     const out = new Set<string>();
-    const codes = [...RECORDABLE_KEYS.map((k) => ({ Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" })[k] ?? k)];
+    const codes = [
+      ...RECORDABLE_KEYS.map(
+        (k) => ({ Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" })[k] ?? k,
+      ),
+    ];
     for (const code of codes)
       for (let mask = 1; mask < 16; mask++) {
         const text = shortcutFromKeyEvent(

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import { track, updateSettings } from "../bridge";
+import { setShortcutRecording, track, updateSettings } from "../bridge";
 import { errorText } from "./errorText";
 import { shortcutFromKeyEvent } from "./shortcutFromKeyEvent";
 
@@ -43,6 +43,9 @@ export function useShortcutRecorder(setError: (error: string | null) => void): S
 
   useEffect(() => {
     if (state !== "recording") return;
+    // The native side keeps the global shortcut from opening the panel while this window listens:
+    // a capture there would read nothing, and the user meant to record a key.
+    setShortcutRecording(true).catch(() => undefined);
     // WebKitGTK leaves `metaKey` false while the Super key is held, so the
     // recorder follows the Super keys' own presses and releases.
     const superHeld = new Set<string>();
@@ -74,6 +77,7 @@ export function useShortcutRecorder(setError: (error: string | null) => void): S
     return () => {
       window.removeEventListener("keydown", onKeyDown, true);
       window.removeEventListener("keyup", onKeyUp, true);
+      setShortcutRecording(false).catch(() => undefined);
     };
   }, [state, cancel]);
 

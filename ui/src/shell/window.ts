@@ -63,10 +63,8 @@ function windowOf(label: string): AppWindow {
     show: () => op("show"),
     hide: () => op("hide"),
     setFocus: () => op("set_focus"),
-    setPosition: (p) =>
-      op("set_position", { x: p.x, y: p.y, logical: p instanceof LogicalPosition }),
-    setSize: (s) =>
-      op("set_size", { width: s.width, height: s.height, logical: s instanceof LogicalSize }),
+    setPosition: (p) => op("set_position", { x: p.x, y: p.y, logical: p instanceof LogicalPosition }),
+    setSize: (s) => op("set_size", { width: s.width, height: s.height, logical: s instanceof LogicalSize }),
     outerPosition: () => op("outer_position"),
     outerSize: () => op("outer_size"),
     scaleFactor: () => op("scale_factor"),

@@ -87,6 +87,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     consume_pending_context: () => null,
     hide_app: () => null,
     set_keep_window: () => null,
+    set_shortcut_recording: () => null,
     track_analytics_event: () => null,
     get_actions: () => [],
     get_auth_status: () => ({ logged_in: false, email: null }),

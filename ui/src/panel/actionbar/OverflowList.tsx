@@ -55,8 +55,10 @@ export function OverflowList(props: OverflowListProps) {
       data-testid="overflow-list"
       aria-hidden={!open}
       className={clsx(
-        "relative min-h-0 shrink overflow-y-auto transition-all duration-300 ease-in-out",
-        open ? "max-h-[2000px] opacity-100" : "max-h-0 opacity-0",
+        "relative min-h-0 shrink transition-all duration-300 ease-in-out",
+        // Closed, it is no scroller: WebKit animates a scroller's overlay scroll bar in and out
+        // after each showing of the panel, waking the page 60 times a second for about 3 s.
+        open ? "max-h-[2000px] overflow-y-auto opacity-100" : "max-h-0 overflow-hidden opacity-0",
       )}
     >
       <DndContext sensors={sensors} collisionDetection={closestCenter} modifiers={modifiers} onDragEnd={onDragEnd}>

@@ -35,10 +35,7 @@ export function Toolbar(props: ToolbarProps) {
     >
       {/* A scrolling row clips whatever leaves its box: 4 px of room on every side (taken back by the
           margins) keep a focused button's ring whole. */}
-      <div
-        ref={rowRef}
-        className="scrollbar-hide -m-1 flex min-w-0 flex-1 flex-nowrap gap-1 overflow-x-auto p-1"
-      >
+      <div ref={rowRef} className="scrollbar-hide -m-1 flex min-w-0 flex-1 flex-nowrap gap-1 overflow-x-auto p-1">
         {actions.map((action, index) => {
           const highlighted = action.id === flashId || (isStreaming && action.id === activeActionId);
           return (
@@ -50,9 +47,7 @@ export function Toolbar(props: ToolbarProps) {
               onClick={() => props.onRun(action.id)}
               className={clsx(
                 "toolbar-btn flex shrink-0 items-center gap-1.5 rounded-md px-3 py-1.5 whitespace-nowrap",
-                highlighted
-                  ? "bg-black/10 text-text-primary dark:bg-white/12"
-                  : "text-gray-600 dark:text-gray-400",
+                highlighted ? "bg-black/10 text-text-primary dark:bg-white/12" : "text-gray-600 dark:text-gray-400",
                 isStreaming && "opacity-40",
               )}
             >

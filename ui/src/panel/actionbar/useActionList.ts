@@ -5,7 +5,7 @@ import { useNetworkError } from "../prompts/NetworkErrorContext";
 import { useDeferredRetry } from "../prompts/useDeferredRetry";
 import { cacheActions, cachedActions, sortBySnapshot, toActionItems, type ActionItem } from "./actionCache";
 import { errorText } from "./errorText";
-import { WarmUpContext } from "../warmUp";
+import { PanelOpenContext } from "../openContext";
 
 const AUTH_GRACE_MS = 5000;
 
@@ -29,7 +29,7 @@ export function useActionList(): ActionList {
   const { showAuthError } = useAuthError();
   const deferred = useDeferredRetry(AUTH_GRACE_MS, { alsoOnAuthChanged: true });
 
-  const warming = useContext(WarmUpContext);
+  const open = useContext(PanelOpenContext);
 
   const loaded = useEffectEvent((list: ActionItem[]) => {
     cacheActions(list);
@@ -58,8 +58,8 @@ export function useActionList(): ActionList {
   });
 
   useEffect(() => {
-    // The warm-up's drawing neither fetches nor fills the cache.
-    if (warming) return;
+    // A content that waits for its opening neither fetches nor fills the cache.
+    if (!open) return;
     let alive = true;
     const snapshot = cachedActions().map((item) => item.id);
 
@@ -78,7 +78,7 @@ export function useActionList(): ActionList {
     return () => {
       alive = false;
     };
-  }, [warming]);
+  }, [open]);
 
   const reorder = (list: ActionItem[]) => {
     cacheActions(list);

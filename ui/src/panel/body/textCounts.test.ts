@@ -13,6 +13,15 @@ describe("footer counts", () => {
     expect(countWords(text)).toBe(words);
     expect(countChars(text)).toBe(chars);
   });
+
+  it("separates words at every code unit the pattern \\s matches, and at no other", () => {
+    const wrong: string[] = [];
+    for (let code = 0; code <= 0xffff; code++) {
+      const unit = String.fromCharCode(code);
+      if (countWords(`a${unit}b`) !== (/\s/.test(unit) ? 2 : 1)) wrong.push(code.toString(16));
+    }
+    expect(wrong).toEqual([]);
+  });
 });
 
 describe("request ids", () => {

@@ -7,6 +7,8 @@ import type { ResultFlags } from "../text";
 import type { PanelRun } from "./usePanelRun";
 
 export interface PanelKeysOptions {
+  /** Keys act only while the panel is open. */
+  open: boolean;
   run: PanelRun;
   /** The hand-overs the text offers once typing still waiting for its pause is committed. */
   settledFlags: () => ResultFlags;
@@ -24,6 +26,7 @@ export interface PanelKeysOptions {
 export function usePanelKeys(options: PanelKeysOptions): void {
   const onKeyDown = useEffectEvent((event: KeyboardEvent) => {
     const o = options;
+    if (!o.open) return;
     const mod = isMac ? event.metaKey : event.ctrlKey;
     const { code } = event;
     const streaming = o.run.isStreamingNow();
@@ -47,6 +50,10 @@ export function usePanelKeys(options: PanelKeysOptions): void {
       // An Escape that a keyboard drag in the action list already used to
       // cancel itself stays there.
       if (event.defaultPrevented) return;
+      // Handled here: a key the page leaves unhandled goes back to the window, which the
+      // closing may already have hidden; the toolkit then drops it and passes the next key
+      // press to the window instead of the page.
+      event.preventDefault();
       o.run.escape();
       return;
     }

@@ -14,7 +14,7 @@ export function useResultHandOff(
   const replacing = useRef(false);
 
   const copyClose = () => {
-    const r = stream.record();
+    const r = stream.state();
     if (r.streaming) {
       void stream.stop();
       return;
@@ -38,7 +38,7 @@ export function useResultHandOff(
   };
 
   const replace = async () => {
-    const r = stream.record();
+    const r = stream.state();
     if (r.streaming || isKeeping || replacing.current) return;
     replacing.current = true;
     const text = flushPendingText();

@@ -38,10 +38,7 @@ export function NetworkErrorProvider({ children }: { children: ReactNode }) {
     if (onRetry) await onRetry();
   }, []);
 
-  const value = useMemo(
-    () => ({ error, showError, clearError, retry }),
-    [error, showError, clearError, retry],
-  );
+  const value = useMemo(() => ({ error, showError, clearError, retry }), [error, showError, clearError, retry]);
   return <NetworkErrorContext.Provider value={value}>{children}</NetworkErrorContext.Provider>;
 }
 

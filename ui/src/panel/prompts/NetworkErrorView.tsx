@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { PromptView } from "./PromptView";
-import { useSingleFlight } from "./useSingleFlight";
+import { useSingleFlight } from "../../hooks/singleFlight";
 
 interface NetworkErrorViewProps {
   title: string;

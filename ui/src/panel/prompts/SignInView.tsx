@@ -1,5 +1,5 @@
 import { PromptView } from "./PromptView";
-import { useSingleFlight } from "./useSingleFlight";
+import { useSingleFlight } from "../../hooks/singleFlight";
 
 export function SignInView({ onSignIn }: { onSignIn: () => Promise<void> }) {
   const [signingIn, startSignIn] = useSingleFlight(onSignIn);

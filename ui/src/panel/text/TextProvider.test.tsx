@@ -6,7 +6,7 @@ import { TextProvider } from "./TextProvider";
 import { useTextContext } from "./context";
 
 const ctx = (text: string, editable?: boolean): SelectionContext =>
-  editable === undefined ? { text } as SelectionContext : { text, editable };
+  editable === undefined ? ({ text } as SelectionContext) : { text, editable };
 
 function renderModel(selectionCtx: SelectionContext) {
   let current = selectionCtx;

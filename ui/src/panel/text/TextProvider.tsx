@@ -1,5 +1,5 @@
 import { debounce } from "lodash-es";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { SelectionContext } from "../../bridge";
 import { TextContext, type TextContextValue } from "./context";
 import { back, current, forward, initialHistory, overwrite, push, emptyHistory, type History } from "./history";
@@ -10,19 +10,33 @@ export const TYPING_PAUSE_MS = 300;
 
 interface TextProviderProps {
   selectionCtx: SelectionContext;
+  /** False while the panel is not open yet: the text stays empty until it opens. True when not given. */
+  open?: boolean;
   children?: ReactNode;
 }
 
 /**
  * The panel's one text with its undo history. The text and the history are
  * also kept in refs, read and written first, so several operations in one
- * handler build on one another instead of on the last render.
+ * handler build on one another instead of on the last render. The text and the
+ * history start from the selection context current when the provider opens.
  */
-export function TextProvider({ selectionCtx, children }: TextProviderProps) {
-  const [{ text, version: textVersion }, setTextState] = useState({ text: selectionCtx.text, version: 0 });
-  const [history, setHistoryState] = useState<History>(() => initialHistory(selectionCtx.text));
+export function TextProvider({ selectionCtx, open = true, children }: TextProviderProps) {
+  const [{ text, version: textVersion }, setTextState] = useState({ text: open ? selectionCtx.text : "", version: 0 });
+  const [history, setHistoryState] = useState<History>(() => (open ? initialHistory(selectionCtx.text) : emptyHistory));
   const historyRef = useRef(history);
   const textRef = useRef(text);
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) {
+    setOpened(true);
+    setTextState((shown) => ({ text: selectionCtx.text, version: shown.version + 1 }));
+    setHistoryState(initialHistory(selectionCtx.text));
+  }
+  // The mirrors follow what a render set (the opening above); operations keep them ahead.
+  useLayoutEffect(() => {
+    historyRef.current = history;
+    textRef.current = text;
+  }, [history, text]);
 
   const commit = useCallback((next: History) => {
     historyRef.current = next;

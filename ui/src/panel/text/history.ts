@@ -35,9 +35,7 @@ export function overwrite(history: History, value: string): History {
 export function back(history: History, drop: boolean): History {
   if (history.index <= 0) return history;
   const index = history.index - 1;
-  const entries = drop
-    ? history.entries.filter((_, i) => i !== history.index)
-    : history.entries;
+  const entries = drop ? history.entries.filter((_, i) => i !== history.index) : history.entries;
   return { entries, index };
 }
 

@@ -18,9 +18,11 @@ struct Script {
   std::deque<AxResult> ax;
   std::deque<commands::FallbackResult> copy;
   std::vector<std::string> log;
+  bool focus_is_ours = false;
 
   Readers readers() {
     return Readers{
+        .focus_is_ours = [this] { return focus_is_ours; },
         .accessibility =
             [this] {
               log.push_back("ax");
@@ -98,6 +100,17 @@ TEST(DecideTrayContext, TrayFormReadsAccessibilityOnceWithoutPause) {
   Script none{{kNotTrusted}, {}, {}};
   EXPECT_EQ(decide_tray_context(kTrayOpenForm, none.readers()), std::nullopt);
   EXPECT_EQ(none.log, std::vector<std::string>{"ax"});
+}
+
+// The settings page's shortcut recorder took the copy keystroke of a capture for the user's key:
+// with the focus in a window of ours, neither reader runs.
+TEST(DecideTrayContext, NothingIsReadFromOurOwnWindows) {
+  for (const CaptureForm form : {kShortcutForm, kTrayOpenForm}) {
+    Script s{{Selection{"our page", true}}, {std::string("copied")}, {}};
+    s.focus_is_ours = true;
+    EXPECT_EQ(decide_tray_context(form, s.readers()), std::nullopt);
+    EXPECT_TRUE(s.log.empty());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+# The private desktop itself: on which display it starts.
+add_test(NAME support.with_desktop_display COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_desktop_display.sh
+                                                   ${CMAKE_CURRENT_LIST_DIR}/with-desktop)
+set_tests_properties(support.with_desktop_display PROPERTIES LABELS "desktop" TIMEOUT 90 FAIL_REGULAR_EXPRESSION "FAIL ")
