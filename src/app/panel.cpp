@@ -8,7 +8,7 @@
 #include "commands/selection_context_json.hpp"
 #include "commands/states.hpp"
 #include "platform/platform_bridge.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/main_thread.hpp"
 
 namespace lexorin::app {

@@ -8,7 +8,7 @@
 #include "platform/ax_api_trait.hpp"
 #include "platform/platform_bridge.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/desktop_session.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/plugins.hpp"

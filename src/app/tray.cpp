@@ -10,7 +10,7 @@
 #include "capture/decide_tray_context.hpp"
 #include "commands/states.hpp"
 #include "commands/window_commands.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/context.hpp"
 
 namespace lexorin::app {

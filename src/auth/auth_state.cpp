@@ -8,7 +8,7 @@
 #include "auth/refresh.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/strand.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::auth {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
 
 namespace lexorin::commands {

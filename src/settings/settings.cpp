@@ -1,6 +1,6 @@
 #include "settings/settings.hpp"
 
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/plugins.hpp"
 
 namespace lexorin::settings {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "handles/glib.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/main_thread.hpp"
 
 namespace lexorin::shell::clipboard {

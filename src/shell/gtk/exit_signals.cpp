@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::shell {
 

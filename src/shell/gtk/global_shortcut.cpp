@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
 #include "shell/gtk/x11_hotkeys.hpp"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
 #include "shell/context.hpp"
 

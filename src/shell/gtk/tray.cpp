@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "handles/glib.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/gtk/tray_icons.hpp"
 #include "shell/main_thread.hpp"
 

@@ -3,7 +3,7 @@
 #include "http/client.hpp"
 #include "http/url.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/context.hpp"
 #include "shell/update/install.hpp"
 #include "shell/update/minisign.hpp"
