@@ -39,9 +39,11 @@
 #include "demo_actions.hpp"
 #include "llm/llm_chunk.hpp"
 #include "llm/llm_client.hpp"
+#include "runtime/runtime.hpp"
 #include "service_api.hpp"
+#include "shell/app.hpp"
 #include "shell/gtk/page_script.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::generated {
 shell::AssetTable embedded_assets();

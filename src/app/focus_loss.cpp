@@ -3,6 +3,7 @@
 #include "app/panel.hpp"
 #include "app/threads.hpp"
 #include "commands/replace.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::app {
 

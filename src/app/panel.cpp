@@ -8,6 +8,8 @@
 #include "commands/selection_context_json.hpp"
 #include "commands/states.hpp"
 #include "platform/platform_bridge.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::app {
 

@@ -7,7 +7,11 @@
 #include <optional>
 
 #include "commands/selection_context.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/window.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

@@ -6,6 +6,7 @@
 #include "capture/decide_tray_context.hpp"
 #include "commands/states.hpp"
 #include "commands/window_commands.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::app {
 

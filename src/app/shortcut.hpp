@@ -1,8 +1,11 @@
 // From a press of the global shortcut to the panel's opening.
 #pragma once
 
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/global_shortcut.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

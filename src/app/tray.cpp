@@ -10,6 +10,8 @@
 #include "capture/decide_tray_context.hpp"
 #include "commands/states.hpp"
 #include "commands/window_commands.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/context.hpp"
 
 namespace lexorin::app {
 

@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/tray.hpp"
+#include "shell/tray.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

@@ -6,8 +6,9 @@
 #include <thread>
 
 #include "auth/refresh.hpp"
+#include "runtime/runtime.hpp"
 #include "runtime/strand.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::auth {
 

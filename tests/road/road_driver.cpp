@@ -13,6 +13,7 @@
 #include "app/tray.hpp"
 #include "commands/states.hpp"
 #include "road_session.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::road {
 namespace {

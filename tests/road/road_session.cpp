@@ -16,6 +16,7 @@
 
 #include "app/run.hpp"
 #include "settings/settings.hpp"
+#include "shell/app.hpp"
 #include "shell/gtk/page_script.hpp"
 #include "shell/store.hpp"
 

@@ -17,8 +17,8 @@
 
 #include "app/panel.hpp"
 #include "auth/endpoints.hpp"
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/window.hpp"
+#include "shell/app.hpp"
+#include "shell/window.hpp"
 
 namespace lexorin::road {
 

@@ -12,7 +12,7 @@
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 namespace lexorin::road {
 namespace {

@@ -7,7 +7,7 @@
 #include "commands/states.hpp"
 #include "commands/stream_commands.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::testing {
 namespace {

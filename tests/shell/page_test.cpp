@@ -21,10 +21,13 @@
 #include "app/dispatcher.hpp"
 #include "lexorin/version.hpp"
 #include "road_session.hpp"
+#include "runtime/runtime.hpp"
 #include "server.hpp"
 #include "settings/settings.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/app.hpp"
+#include "shell/global_shortcut.hpp"
 #include "shell/gtk/page_script.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::road {
 namespace {

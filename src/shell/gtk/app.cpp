@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 #include "shell/gtk/core.hpp"
 #include "shell/gtk/webview/caret.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"

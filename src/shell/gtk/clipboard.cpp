@@ -1,4 +1,4 @@
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 #include <gtk/gtk.h>
 
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "handles/glib.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell::clipboard {
 

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "handles/glib.hpp"
-#include "shell/gtk/app.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app.hpp"
+#include "shell/context.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/plugins.hpp"
+#include "shell/plugins.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
+#include "shell/context.hpp"
 
 namespace lexorin::shell {
 
@@ -82,12 +84,6 @@ bool LogPlugin::handle(const AppHandle&, std::string_view op, InvokeRequest& req
   req.resolver.resolve(nullptr);
   return true;
 }
-
-// ---- updater ----
-
-void UpdaterPlugin::start(const AppHandle& app) { public_key_ = app.context().updater_pubkey; }
-
-bool UpdaterPlugin::handle(const AppHandle&, std::string_view, InvokeRequest&) { return false; }
 
 // ---- process ----
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/tray.hpp"
+#include "shell/tray.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,8 +15,9 @@
 #include <utility>
 
 #include "handles/glib.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/gtk/tray_icons.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell {
 
