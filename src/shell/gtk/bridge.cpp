@@ -44,7 +44,7 @@ Resolver make_resolver(std::shared_ptr<WindowHost> host, WebKitScriptMessageRepl
       if (on_main_thread()) delete p;
     });
   });
-  return Resolver([host, owner](CommandResult result) {
+  return Resolver([host = std::move(host), owner](CommandResult result) {
     std::string text = reply_text(result);
     run_on_main_thread([host, owner, text = std::move(text)] {
       if (on_main_thread() && !host->closed()) owner->send(text);
