@@ -105,8 +105,8 @@ std::optional<Rgb> tray_foreground(GdkScreen* screen) {
   // Foreground, error, warning and success colours, 16 bits a channel; the first one matters.
   if (status == Success && data && format == 32 && count >= 3) {
     const auto* values = reinterpret_cast<const unsigned long*>(data.get());
-    colour =
-        Rgb{(values[0] & 0xffff) / 65535.0, (values[1] & 0xffff) / 65535.0, (values[2] & 0xffff) / 65535.0};
+    const auto channel = [values](int i) { return static_cast<double>(values[i] & 0xffff) / 65535.0; };
+    colour = Rgb{channel(0), channel(1), channel(2)};
   }
   return colour;
 }
