@@ -324,7 +324,7 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
     ended->get_future().wait();
   }
 
-  Json seen;
+  shell::Json seen;
   for (int i = 0; i < 600; ++i) {
     auto r = shell::evaluate_in_page(page, "return window.__bench.settled ? window.__bench : null;", 60s);
     if (!r) {

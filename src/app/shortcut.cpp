@@ -40,7 +40,7 @@ void on_global_shortcut(const shell::AppHandle& app, const shell::ShortcutEvent&
   spawn_thread([app] { hotkey_thread(app); });
 }
 
-void hotkey_thread(shell::AppHandle app) {
+void hotkey_thread(const shell::AppHandle& app) {
   handle_hotkey_pressed(app);
   if (auto* capture = app.try_state<ShortcutCapture>()) capture->end();
 }

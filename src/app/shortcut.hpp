@@ -13,7 +13,7 @@ namespace lexorin::app {
 void on_global_shortcut(const shell::AppHandle& app, const shell::ShortcutEvent& event);
 
 // The body of the thread started for an accepted press.
-void hotkey_thread(shell::AppHandle app);
+void hotkey_thread(const shell::AppHandle& app);
 
 void handle_hotkey_pressed(const shell::AppHandle& app);
 

@@ -109,7 +109,7 @@ struct AppCore {
   std::shared_ptr<WindowHost> host;
 
   // Main thread only.
-  GMainLoop* loop = nullptr;
+  handles::GMainLoopPtr loop;
   bool loop_running = false;
   bool exit_requested = false;
   bool plugins_stopped = false;

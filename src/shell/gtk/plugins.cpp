@@ -43,7 +43,7 @@ bool StorePlugin::handle(const AppHandle&, std::string_view op, InvokeRequest& r
     if (!k) return req.resolver.reject(k.error()), true;
     auto value = args::any(req.args, req.command, "value");
     if (!value) return req.resolver.reject(value.error()), true;
-    store.set(*k, std::move(*value));
+    store.set(*k, *value);
     return req.resolver.resolve(nullptr), true;
   }
   if (op == "has" || op == "delete") {
