@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# find-window, the test scripts' search for windows, while another program makes and destroys
+# windows without pause (window-churn): each search, run again and again, answers as if the desktop
+# stood still. A window that stays is always found; one that is always there but replaced again and
+# again too; a window gone by the time it is read neither ends the search nor hides the others.
+# (xdotool search, the same searches, misses most times here: the first window it finds gone ends
+# it with an X error and status 1.) Also which conditions select what, and wrong arguments.
+# Runs inside tests/support/with-desktop.
+#   find_window.sh <find-window> <window-churn>
+set -euo pipefail
+find_window=$1 churn=$2
+# shellcheck source=scratch.sh
+. "$(cd "$(dirname "$0")" && pwd)/scratch.sh"
+fail() { echo "FAIL $*"; exit 1; }
+
+mkfifo "$work/churn.in"
+exec 3<>"$work/churn.in"
+"$churn" Steady <"$work/churn.in" >"$work/churn.out" &
+churn_pid=$!
+pids+=($churn_pid)
+wait_for 'grep -q "^ready" "$work/churn.out"' || fail "window-churn did not start"
+
+# expect <status> <lines: a number, or "some" for one or more> <find-window options...>
+# Runs the search 5 times; each must end with that status and print that many windows.
+expect() {
+  local status=$1 lines=$2 got out count
+  shift 2
+  for run in $(seq 1 5); do
+    got=0
+    out=$("$find_window" "$@" 2>"$work/stderr") || got=$?
+    count=$(grep -c . <<<"$out" || true)
+    if [ "$got" != "$status" ] || { [ "$lines" = some ] && [ "$count" = 0 ]; } ||
+      { [ "$lines" != some ] && [ "$count" != "$lines" ]; }; then
+      fail "find-window $*: status $got, $count windows in run $run; expected status $status, $lines windows: $(cat "$work/stderr")"
+    fi
+  done
+  echo "ok   find-window $*: status $status, $lines windows"
+}
+
+expect 0 1 --name '^Steady$'
+expect 0 some --name '^Steady replaced$'
+expect 1 0 --name '^steady$'
+expect 0 1 --name '^Steady hidden$'
+expect 1 0 --onlyvisible --name '^Steady hidden$'
+expect 0 1 --onlyvisible --pid "$churn_pid"
+expect 1 0 --pid "$$" --name '^Steady$'
+expect 0 1 --class '^Churn$' --classname '^window-churn$' --name '^Steady$'
+expect 1 0 --class '^window-churn$' --name '^Steady$'
+expect 2 0 --name '('
+expect 2 0 --pid twelve
+expect 2 0 --title Steady
+
+steady=$("$find_window" --name '^Steady$')
+[ "$(xprop -id "$steady" WM_NAME)" = 'WM_NAME(STRING) = "Steady"' ] || fail "the number printed is not the window's: $steady"
+echo "find-window: ok"
