@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # find-window, the test scripts' search for windows, while another program makes and destroys
-# windows without pause (window-churn): each search, run again and again, answers as if the desktop
-# stood still. A window that stays is always found; one that is always there but replaced again and
-# again too; a window gone by the time it is read neither ends the search nor hides the others.
+# windows without pause (window-churn): each search, run again and again, finds the windows that
+# stay every time; a window gone by the time it is read neither ends the search nor hides the others.
 # (xdotool search, the same searches, misses most times here: the first window it finds gone ends
 # it with an X error and status 1.) Also which conditions select what, and wrong arguments.
 # Runs inside tests/support/with-desktop.
@@ -20,7 +19,7 @@ churn_pid=$!
 pids+=($churn_pid)
 wait_for 'grep -q "^ready" "$work/churn.out"' || fail "window-churn did not start"
 
-# expect <status> <lines: a number, or "some" for one or more> <find-window options...>
+# expect <status> <windows> <find-window options...>
 # Runs the search 5 times; each must end with that status and print that many windows.
 expect() {
   local status=$1 lines=$2 got out count
@@ -29,8 +28,7 @@ expect() {
     got=0
     out=$("$find_window" "$@" 2>"$work/stderr") || got=$?
     count=$(grep -c . <<<"$out" || true)
-    if [ "$got" != "$status" ] || { [ "$lines" = some ] && [ "$count" = 0 ]; } ||
-      { [ "$lines" != some ] && [ "$count" != "$lines" ]; }; then
+    if [ "$got" != "$status" ] || [ "$count" != "$lines" ]; then
       fail "find-window $*: status $got, $count windows in run $run; expected status $status, $lines windows: $(cat "$work/stderr")"
     fi
   done
@@ -38,7 +36,6 @@ expect() {
 }
 
 expect 0 1 --name '^Steady$'
-expect 0 some --name '^Steady replaced$'
 expect 1 0 --name '^steady$'
 expect 0 1 --name '^Steady hidden$'
 expect 1 0 --onlyvisible --name '^Steady hidden$'

@@ -7,12 +7,14 @@
 //   --pid <pid>        _NET_WM_PID is <pid>
 //   --class, --classname <regex>   WM_CLASS's class (the application's), its instance name
 //   --name <regex>     the title: _NET_WM_NAME, else WM_NAME
-// The regular expressions are POSIX extended ones, searched for in the text, case sensitive.
+// The regular expressions are POSIX extended ones, searched for in the text, case sensitive. (xdotool
+// search ignores case, and takes a window that meets any one of its pid, class and name conditions.)
 //
-// The whole tree is read while the server is grabbed: at one instant, so that a window that another
-// program creates or destroys meanwhile (GTK replaces a window to rename it) can neither hide one
-// that stays nor end the search. xdotool search reads the windows one by one, and the first that is
-// gone by the time it reads it ends xdotool with status 1, as if nothing matched.
+// The windows are read one by one, and one that another program destroys meanwhile (GTK replaces a
+// window to rename it) is passed over as gone: the search goes on and finds the windows that stay.
+// xdotool search dies of that X error (BadWindow) with status 1, as if nothing matched. (A grab of
+// the server would read all at one instant, but it stalls every other client of the desktop for as
+// long as a loaded machine keeps this process from running: the programs under test with them.)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -184,9 +186,7 @@ int main(int argc, char** argv) {
   XSetErrorHandler(note_error);
   const Matcher matcher(display.get(), *conditions);
   std::vector<Window> found;
-  XGrabServer(display.get());
   search(display.get(), matcher, DefaultRootWindow(display.get()), found);
-  XUngrabServer(display.get());
   XSync(display.get(), False);
   if (other_error) return 2;
   for (const Window w : found) std::printf("%lu\n", w);

@@ -3,8 +3,6 @@
 // standard input closes:
 //   <title>             mapped, and left alone
 //   <title> hidden      never mapped
-//   <title> replaced    replaced by a new one again and again, the new one made before the old
-//                       one is destroyed: one always exists
 //   passing             made and destroyed again, without pause
 // Prints "ready" once <title> is mapped.
 #include <X11/Xlib.h>
@@ -55,15 +53,11 @@ int main(int argc, char** argv) {
   for (XEvent e; XNextEvent(display, &e), e.type != MapNotify;) {
   }
   make(title + " hidden");
-  Window replaced = make(title + " replaced");
   XSync(display, False);
   std::printf("ready\n");
   std::fflush(stdout);
 
   while (!input_closed()) {
-    const Window next = make(title + " replaced");
-    XDestroyWindow(display, replaced);
-    replaced = next;
     XDestroyWindow(display, make("passing"));
     XSync(display, False);
   }
