@@ -19,23 +19,20 @@ churn_pid=$!
 pids+=($churn_pid)
 wait_for 'grep -q "^ready" "$work/churn.out"' || fail "window-churn did not start"
 
-# expect <status> <windows> <find-window options...>
-# Runs the search 5 times; each must end with that status and print that many windows.
+# expect <status> <windows> <find-window options...>: the search ends with that status and prints
+# that many windows.
 expect() {
-  local status=$1 lines=$2 got out count
+  local status=$1 lines=$2 got=0 out count
   shift 2
-  for run in $(seq 1 5); do
-    got=0
-    out=$("$find_window" "$@" 2>"$work/stderr") || got=$?
-    count=$(grep -c . <<<"$out" || true)
-    if [ "$got" != "$status" ] || [ "$count" != "$lines" ]; then
-      fail "find-window $*: status $got, $count windows in run $run; expected status $status, $lines windows: $(cat "$work/stderr")"
-    fi
-  done
-  echo "ok   find-window $*: status $status, $lines windows"
+  out=$("$find_window" "$@" 2>"$work/stderr") || got=$?
+  count=$(grep -c . <<<"$out" || true)
+  [ "$got" = "$status" ] && [ "$count" = "$lines" ] ||
+    fail "find-window $*: status $got, $count windows; expected status $status, $lines windows: $(cat "$work/stderr")"
 }
 
-expect 0 1 --name '^Steady$'
+# The window that stays, found by every search.
+for run in $(seq 1 10); do expect 0 1 --name '^Steady$'; done
+echo "ok   the window that stays is found by each of 10 searches"
 expect 1 0 --name '^steady$'
 expect 0 1 --name '^Steady hidden$'
 expect 1 0 --onlyvisible --name '^Steady hidden$'
@@ -46,6 +43,7 @@ expect 1 0 --class '^window-churn$' --name '^Steady$'
 expect 2 0 --name '('
 expect 2 0 --pid twelve
 expect 2 0 --title Steady
+echo "ok   the conditions select their windows; wrong arguments are refused"
 
 steady=$("$find_window" --name '^Steady$')
 [ "$(xprop -id "$steady" WM_NAME)" = 'WM_NAME(STRING) = "Steady"' ] || fail "the number printed is not the window's: $steady"

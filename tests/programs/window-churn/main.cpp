@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   while (!input_closed()) {
-    XDestroyWindow(display, make("passing"));
+    // Each lives for a round trip, long enough to be listed by a search and gone when it reads it.
+    const Window passing = make("passing");
+    XSync(display, False);
+    XDestroyWindow(display, passing);
     XSync(display, False);
   }
   XCloseDisplay(display);
