@@ -21,7 +21,7 @@ set_tests_properties(capture.desktop PROPERTIES LABELS "desktop" TIMEOUT 240)
 
 # The shipped lexorin's capture against real programs of the desktop.
 set(CAPTURE_SCRIPT_PROGRAMS $<TARGET_FILE:lexorin> $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader>
-                            $<TARGET_FILE:devservice>)
+                            $<TARGET_FILE:devservice> $<TARGET_FILE:find-window>)
 # Terminal emulators outside the accessibility bus: their selection, never an interrupt.
 add_test(NAME capture.terminals
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CAPTURE_DIR}/terminals.sh

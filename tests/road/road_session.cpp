@@ -158,7 +158,9 @@ bool Editor::hold(const std::string& text, std::optional<std::pair<int, int>> se
       [&] {
         if (run_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Road Editor") return true;
         if (std::chrono::steady_clock::now() - asked > 1s) {
-          std::system("timeout 10 xdotool search --name '^Road Editor$' windowactivate >/dev/null 2>&1");
+          std::system("w=$('" LEXORIN_FIND_WINDOW
+                      "' --name '^Road Editor$' | head -n 1) &&"
+                      " timeout 10 xdotool windowactivate \"$w\" >/dev/null 2>&1");
           asked = std::chrono::steady_clock::now();
         }
         return false;

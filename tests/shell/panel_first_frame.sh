@@ -9,8 +9,9 @@
 # compositor X shows newly revealed parts black until they are painted, for a frame or so.)
 # Runs inside tests/support/with-desktop.
 #   panel_first_frame.sh <lexorin> <road-editor> <page-reader> <devservice> <screen-frames>
+#                        <find-window>
 set -euo pipefail
-lexorin=$1 editor=$2 reader=$3 service=$4 frames=$5
+lexorin=$1 editor=$2 reader=$3 service=$4 frames=$5 find_window=$6
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -20,7 +21,7 @@ fail() {
   cat "$work/err" >&2 2>/dev/null || true
   exit 1
 }
-panel_mapped() { [ -n "$(xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null)" ]; }
+panel_mapped() { find_windows --onlyvisible --name '^Lexorin$' >/dev/null; }
 
 start_service "$service" light
 # A light backdrop (a compositing manager paints its own grey instead).
@@ -31,7 +32,7 @@ start_editor "$editor"
 "$lexorin" 2>"$work/err" &
 app=$!
 pids+=($app)
-wait_for '[ -n "$(xdotool search --name "^Lexorin$" 2>/dev/null)" ]' || fail "lexorin did not start"
+window_soon --name '^Lexorin$' >/dev/null || fail "lexorin did not start"
 sleep 3
 
 blocks=$(printf '█%.0s' $(seq 1 3000))
@@ -60,7 +61,7 @@ watch_opening() {
   local name=$1 text=$2 shown=$3 watch_ms=$4
   open_with "$blocks" "████"
   sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^Lexorin$' | head -1)")"
+  eval "$(xdotool getwindowgeometry --shell "$(find_windows --onlyvisible --name '^Lexorin$' | head -1)")"
   local area="${WIDTH}x${HEIGHT}+${X}+${Y}"
   import -screen -window root -crop "$area" "$work/blocks.ppm"
   close_panel
