@@ -93,7 +93,13 @@ std::optional<Conditions> parse(int argc, char** argv) {
 
 class Matcher {
  public:
-  Matcher(Display* display, const Conditions& conditions) : display_(display), c_(conditions) {}
+  // The atoms are looked up once: each lookup is a round trip to the server.
+  Matcher(Display* display, const Conditions& conditions)
+      : display_(display),
+        c_(conditions),
+        pid_atom_(XInternAtom(display, "_NET_WM_PID", False)),
+        name_atom_(XInternAtom(display, "_NET_WM_NAME", False)),
+        utf8_atom_(XInternAtom(display, "UTF8_STRING", False)) {}
 
   bool matches(Window w) const {
     if (c_.only_visible) {
@@ -134,7 +140,7 @@ class Matcher {
   }
 
   std::optional<unsigned long> pid_of(Window w) const {
-    const auto bytes = property(w, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL);
+    const auto bytes = property(w, pid_atom_, XA_CARDINAL);
     if (!bytes || bytes->size() < sizeof(long)) return std::nullopt;
     unsigned long pid = 0;
     std::memcpy(&pid, bytes->data(), sizeof pid);
@@ -142,14 +148,13 @@ class Matcher {
   }
 
   std::optional<std::string> title_of(Window w) const {
-    if (auto utf8 = property(w, XInternAtom(display_, "_NET_WM_NAME", False),
-                             XInternAtom(display_, "UTF8_STRING", False)))
-      return utf8;
+    if (auto utf8 = property(w, name_atom_, utf8_atom_)) return utf8;
     return property(w, XA_WM_NAME, XA_STRING);
   }
 
   Display* display_;
   const Conditions& c_;
+  Atom pid_atom_, name_atom_, utf8_atom_;
 };
 
 // The children of `w`, bottom first; none when it has gone.
