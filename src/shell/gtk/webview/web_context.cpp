@@ -1,0 +1,30 @@
+#include "shell/gtk/webview/web_context.hpp"
+
+namespace lexorin::shell::webview {
+
+namespace {
+
+// WebKit counts a web process's own memory against a limit and releases what it can spare above a
+// fraction of it. The page alone holds a little under 20 MiB of what WebKit counts; the openings'
+// leftovers come on top. The strict level (dropping what is still in use) is never reached in
+// practice and no level ends the process.
+constexpr guint kMemoryLimitMiB = 100;
+constexpr double kReleaseSpareAbove = 0.2;
+constexpr double kReleaseAllAbove = 0.9;
+constexpr double kCheckEverySeconds = 2;
+
+}  // namespace
+
+handles::GObjectPtr<WebKitWebContext> make_web_context() {
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_strict_threshold(memory, kReleaseAllAbove);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory, kReleaseSpareAbove);
+  webkit_memory_pressure_settings_set_poll_interval(memory, kCheckEverySeconds);
+  handles::GObjectPtr<WebKitWebContext> context(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr)));
+  webkit_memory_pressure_settings_free(memory);
+  return context;
+}
+
+}  // namespace lexorin::shell::webview
