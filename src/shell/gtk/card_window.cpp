@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "handles/glib.hpp"
@@ -145,8 +146,11 @@ void reveal(const WindowRef& ref, bool answered) {
     uncover(*w, false);
     return;
   }
-  g_timeout_add_full(G_PRIORITY_DEFAULT, kFreshPollMs, poll_fresh,
-                     new FreshPoll{ref, g_get_monotonic_time() + kSameContentUs},
+  // The page's pixels and its answer come over one channel, those it sent first first: looked at
+  // at once, they are most often there already.
+  auto poll = std::make_unique<FreshPoll>(FreshPoll{ref, g_get_monotonic_time() + kSameContentUs});
+  if (poll_fresh(poll.get()) == G_SOURCE_REMOVE) return;
+  g_timeout_add_full(G_PRIORITY_DEFAULT, kFreshPollMs, poll_fresh, poll.release(),
                      [](gpointer raw) { delete static_cast<FreshPoll*>(raw); });
 }
 
