@@ -114,6 +114,15 @@ void uncover(NativeWindow& w, bool fresh) {
   w.revealing = false;
   if (!fresh) show_page(w, false);
   apply_shape(w);
+  // Painted now rather than at the next frame: until it is, the newly shown card keeps what the
+  // screen held there.
+  if (fresh && !composited(w)) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
+    gdk_window_invalidate_rect(gdk, nullptr, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(gdk, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
 }
 
 // After the page has said it painted: its pixels count as this showing's once the view draws
