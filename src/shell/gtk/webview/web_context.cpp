@@ -5,9 +5,10 @@ namespace lexorin::shell::webview {
 namespace {
 
 // WebKit counts a web process's own memory against a limit and releases what it can spare above a
-// fraction of it. The page alone holds a little under 20 MiB of what WebKit counts; the openings'
-// leftovers come on top. The strict level (dropping what is still in use) is never reached in
-// practice and no level ends the process.
+// fraction of it. With the panel's page what it counts lies between 20 and 30 MiB: with the release
+// from 30 MiB on the process grew as without it over 100 openings, from 20 MiB on it stayed within
+// about 1 MiB of its first opening. The strict level (dropping what is still in use) is out of reach
+// and no level ends the process.
 constexpr guint kMemoryLimitMiB = 100;
 constexpr double kReleaseSpareAbove = 0.2;
 constexpr double kReleaseAllAbove = 0.9;
