@@ -1,5 +1,7 @@
 #include "shell/gtk/webview/web_context.hpp"
 
+#include "handles/owned.hpp"
+
 namespace lexorin::shell::webview {
 
 namespace {
@@ -19,15 +21,15 @@ constexpr double kCheckEverySeconds = 10;
 }  // namespace
 
 handles::GObjectPtr<WebKitWebContext> make_web_context() {
-  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryLimitMiB);
-  webkit_memory_pressure_settings_set_strict_threshold(memory, kReleaseAllAbove);
-  webkit_memory_pressure_settings_set_conservative_threshold(memory, kReleaseSpareAbove);
-  webkit_memory_pressure_settings_set_poll_interval(memory, kCheckEverySeconds);
-  handles::GObjectPtr<WebKitWebContext> context(
-      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr)));
-  webkit_memory_pressure_settings_free(memory);
-  return context;
+  const handles::Owned<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free> memory(
+      webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(memory.get(), kMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_strict_threshold(memory.get(), kReleaseAllAbove);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory.get(), kReleaseSpareAbove);
+  webkit_memory_pressure_settings_set_poll_interval(memory.get(), kCheckEverySeconds);
+  // The context copies the settings.
+  return handles::GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory.get(), nullptr)));
 }
 
 }  // namespace lexorin::shell::webview
