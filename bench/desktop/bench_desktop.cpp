@@ -311,19 +311,36 @@ std::optional<Image> grab(Window w) {
 
 // What the screen shows where the panel is: with a compositing manager the window's own pixels are
 // not what anyone sees (the manager may hold them back or blend them in).
-std::optional<Image> grab_screen(Window w) {
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where a mapped window is on the screen; none when it is not wholly on it.
+std::optional<ScreenRect> screen_rect(Window w) {
   XWindowAttributes attrs;
   g_x_error = false;
   if (!XGetWindowAttributes(g_display, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
   const Window root = DefaultRootWindow(g_display);
-  int x = 0, y = 0;
+  ScreenRect r{0, 0, attrs.width, attrs.height};
   Window child;
-  XTranslateCoordinates(g_display, w, root, 0, 0, &x, &y, &child);
+  XTranslateCoordinates(g_display, w, root, 0, 0, &r.x, &r.y, &child);
   XWindowAttributes screen;
   XGetWindowAttributes(g_display, root, &screen);
-  if (x < 0 || y < 0 || x + attrs.width > screen.width || y + attrs.height > screen.height)
+  if (r.x < 0 || r.y < 0 || r.x + r.width > screen.width || r.y + r.height > screen.height)
     return std::nullopt;
-  return read_pixels(root, x, y, attrs.width, attrs.height);
+  return r;
+}
+
+std::optional<Image> grab_root(const ScreenRect& r) {
+  g_x_error = false;
+  return read_pixels(DefaultRootWindow(g_display), r.x, r.y, r.width, r.height);
+}
+
+// What the screen shows where the panel is: with a compositing manager the window's own pixels are
+// not what anyone sees (the manager may hold them back or blend them in).
+std::optional<Image> grab_screen(Window w) {
+  const auto r = screen_rect(w);
+  return r ? grab_root(*r) : std::nullopt;
 }
 
 long distance(std::uint32_t a, std::uint32_t b) {
@@ -382,8 +399,21 @@ struct Opening {
   double mapped = -1;    // ms from the key press
   double new_text = -1;  // ms to the first frame closer to the new text than to the old
   bool stale = false;    // a frame before that one showed the old text
+  double entry = -1;     // ms to the first frame that holds the opening, however faint (on screen only)
   Image last;
+  std::optional<ScreenRect> where;  // where it was on the screen (on screen only)
 };
+
+// Of the pixels where the settled opening differs from what the screen showed before it, how
+// many a frame has moved off the backdrop.
+long moved_off(const Image& frame, const Image& backdrop, const Image& settled) {
+  long n = 0;
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i)
+    if (distance(settled.pixels[i], backdrop.pixels[i]) > 24 &&
+        distance(frame.pixels[i], backdrop.pixels[i]) > 24)
+      ++n;
+  return n;
+}
 
 struct Frame {
   double at;
@@ -392,9 +422,11 @@ struct Frame {
 
 // `hold`: how long the shortcut's keys stay down; `map_limit`: how long the panel may take to map.
 // `on_screen`: frames are read from the screen where the panel is, on every change of the screen.
+// `backdrop_at`: where the panel will show, to read what the screen shows there before it does.
 std::optional<Opening> open_panel(Window panel, const Image* previous, std::chrono::milliseconds watch,
                                   std::chrono::milliseconds hold = 12ms,
-                                  std::chrono::milliseconds map_limit = 3000ms, bool on_screen = false) {
+                                  std::chrono::milliseconds map_limit = 3000ms, bool on_screen = false,
+                                  std::optional<ScreenRect> backdrop_at = std::nullopt) {
   XSelectInput(g_display, panel, StructureNotifyMask);
   const Damage damage =
       XDamageCreate(g_display, on_screen ? DefaultRootWindow(g_display) : panel, XDamageReportNonEmpty);
@@ -408,6 +440,7 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   XDamageSubtract(g_display, damage, None, None);
   Opening o;
   std::vector<Frame> frames;
+  const std::optional<Image> backdrop = backdrop_at ? grab_root(*backdrop_at) : std::nullopt;
   const auto start = Clock::now();
   press_shortcut(hold);
   o.released = ms_since(start);
@@ -437,6 +470,18 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   if (o.mapped < 0 || frames.empty()) return std::nullopt;
   if (auto img = take()) frames.push_back({ms_since(start), std::move(*img)});
   o.last = frames.back().image;
+  if (on_screen) o.where = screen_rect(panel);
+  // The first frame that moved a quarter of what the opening changes on the screen: where an
+  // entry animation fades the panel in, its first frames.
+  if (backdrop && backdrop->pixels.size() == o.last.pixels.size()) {
+    const long full = moved_off(o.last, *backdrop, o.last);
+    for (const auto& f : frames)
+      if (f.image.pixels.size() == o.last.pixels.size() && full > 0 &&
+          moved_off(f.image, *backdrop, o.last) * 4 >= full) {
+        o.entry = f.at;
+        break;
+      }
+  }
   // Without an earlier frame to tell old from new (the first opening): the first frame that differs
   // from the last in at most a quarter of the most pixels any frame differs in, or in no more than a
   // blinking caret's pixels (a frame that differs from the last by its caret alone shows the text).
@@ -643,6 +688,7 @@ struct Figures {
   std::vector<double> held_mapped;          // shortcut held 150 ms: release -> panel mapped
   std::vector<double> held_text;            // shortcut held 150 ms: press -> first frame with the new text
   std::vector<double> composited_new_text;  // with a compositing manager, read from the screen
+  std::vector<double> composited_entry;     // the same, to the first frame holding the opening at all
   int composited_stale = 0;
   double ticks_per_min = 0, wakeups_per_s = 0;
   OpenIdle open_idle;
@@ -867,14 +913,17 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     Child compositor = spawn({"/usr/bin/xcompmgr"}, dir, "xcompmgr");
     std::this_thread::sleep_for(1500ms);
     std::optional<Image> before;
+    std::optional<ScreenRect> where;
     for (int i = 0; i <= std::min(presses, 12); ++i) {
       hold_text(editor, app, s.minimal, kTexts[i % 2]);
-      auto o = open_panel(*panel, before ? &*before : nullptr, 700ms, 12ms, 3000ms, true);
+      auto o = open_panel(*panel, before ? &*before : nullptr, 700ms, 12ms, 3000ms, true, where);
       if (o && before) {
         f.composited_new_text.push_back(o->new_text);
         f.composited_stale += o->stale ? 1 : 0;
+        if (o->entry >= 0) f.composited_entry.push_back(o->entry);
       }
       before = o ? std::optional<Image>(o->last) : std::nullopt;
+      where = o ? o->where : std::nullopt;
       close_and_tell(s.name, "composited opening " + std::to_string(i), *panel);
     }
     stop(compositor);
@@ -1032,6 +1081,9 @@ int main(int argc, char** argv) {
   row("with xcompmgr: key -> first frame with the new text, p50 / p90",
       pair(percentile(l.composited_new_text, .5), percentile(l.composited_new_text, .9)),
       pair(percentile(m.composited_new_text, .5), percentile(m.composited_new_text, .9)));
+  row("with xcompmgr: key -> first frame holding the opening at all, p50 / p90",
+      pair(percentile(l.composited_entry, .5), percentile(l.composited_entry, .9)),
+      pair(percentile(m.composited_entry, .5), percentile(m.composited_entry, .9)));
   row("with xcompmgr: openings that showed the old text", fmt(l.composited_stale), fmt(m.composited_stale));
   row("Escape -> panel unmapped, p50 / p90", pair(percentile(l.closed, .5), percentile(l.closed, .9)),
       pair(percentile(m.closed, .5), percentile(m.closed, .9)));

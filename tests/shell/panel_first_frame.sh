@@ -39,17 +39,25 @@ blocks=$(printf '█%.0s' $(seq 1 3000))
 dots=$(printf '.%.0s' $(seq 1 40))
 large=$(head -c 1048576 < /dev/zero | tr '\0' '.')
 
-# Opens the panel over the editor holding $1 selected; waits until the page shows $2.
-open_with() {
+# The editor holds $1, selected.
+hold_text() {
   printf '0 %d 1 %s\n' "${#1}" "$1" >&3
   # The editor reports its text once it holds it (1 MB takes a while on a busy machine).
   printf '%s' "$1" >"$work/expected"
   wait_for 'cmp -s "$work/expected" "$work/editor.report"' || fail "the editor did not take the text"
+}
+# Opens the panel over the editor; waits until the page shows $1.
+open_over_editor() {
   xdotool windowactivate --sync "$editor_window"
   wait_for '[ "$(xdotool getactivewindow)" = "$editor_window" ]' || fail "the editor did not become active"
   xdotool key ctrl+shift+e
   wait_for panel_mapped || fail "the shortcut did not open the panel"
-  "$reader" "$app" Lexorin find "$2" || fail "the panel does not show its selection"
+  "$reader" "$app" Lexorin find "$1" || fail "the panel does not show its selection"
+}
+# Opens the panel over the editor holding $1 selected; waits until the page shows $2.
+open_with() {
+  hold_text "$1"
+  open_over_editor "$2"
 }
 close_panel() {
   xdotool key Escape
@@ -73,6 +81,17 @@ watch_opening() {
   }
   local stripes
   wait_for 'shot_stripes blocks ">"' 10 || fail "$name: the blocks do not stripe the text area ($stripes)"
+  # Taken while the panel is open, and the backdrop read only after the opening watched, so that
+  # this opening comes soon after the closing, as when someone closes the panel and opens it again
+  # at once: the page's view still holds the blocks then.
+  hold_text "$text"
+  mkdir -p "$work/frames-$name"
+  close_panel
+  "$frames" Lexorin "$watch_ms" "$work/frames-$name" >"$work/frames-$name.txt" &
+  local watcher=$!
+  wait_for 'grep -q "^ready" "$work/frames-$name.txt"' || fail "screen-frames did not start"
+  open_over_editor "$shown"
+  wait "$watcher" || fail "screen-frames failed"
   close_panel
   wait_for 'shot_stripes backdrop "<="' 10 || fail "$name: the closed panel stays on screen ($stripes)"
   local old backdrop
@@ -82,12 +101,6 @@ watch_opening() {
     fail "$name: the blocks ($old) do not darken the text area against the backdrop ($backdrop)"
   local limit
   limit=$(awk -v o="$old" -v b="$backdrop" 'BEGIN { print (o + b) / 2 }')
-  mkdir -p "$work/frames-$name"
-  "$frames" Lexorin "$watch_ms" "$work/frames-$name" >"$work/frames-$name.txt" &
-  local watcher=$!
-  wait_for 'grep -q "^ready" "$work/frames-$name.txt"' || fail "screen-frames did not start"
-  open_with "$text" "$shown"
-  wait "$watcher" || fail "screen-frames failed"
   local n=0
   while read -r index at; do
     [ "$index" = ready ] && continue
@@ -97,7 +110,6 @@ watch_opening() {
     n=$((n + 1))
   done <"$work/frames-$name.txt"
   [ "$n" -gt 0 ] || fail "$name: no frame was recorded"
-  close_panel
   echo "ok   $name: none of $n frames showed the old text"
 }
 
@@ -105,7 +117,9 @@ watch_opening "no compositor" "$dots" "$dots" 800
 xcompmgr >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
-watch_opening "xcompmgr" "$dots" "$dots" 800
+# The previous opening shows through only now and then (on the frames WebKit takes to repaint the
+# page's view once it is shown again): watched three times.
+for round in 1 2 3; do watch_opening "xcompmgr, round $round" "$dots" "$dots" 800; done
 watch_opening "xcompmgr, 1 MB" "$large" "$dots" 2500
 kill -0 "$app" || fail "lexorin ended"
 echo "panel first frame: ok"

@@ -214,6 +214,30 @@ void window_position(NativeWindow& w, int& x, int& y) {
   gtk_window_get_position(w.window, &x, &y);
 }
 
+// WebKit lays each update of a transparent page over what its view held, so that what a hidden
+// window showed stays under the page's clear and half-faded pixels: the entry animation's first
+// frames showed the previous opening's text through them, and the card's edges darkened from one
+// opening to the next. A view starts from clear pixels once its page draws at another size. As
+// the window hides, while its page is still drawn, the view is made a pixel shorter and at once
+// its own size again: the page draws at the shorter size, and is hidden before it draws at its
+// own, the size at which its next showing draws on nothing. The page is laid out at either size
+// while the window is away, never at the showing.
+void hide_window(NativeWindow& w) {
+  GtkWidget* widget = GTK_WIDGET(w.window);
+  if (w.card && gtk_widget_get_visible(widget)) {
+    GtkWidget* view = GTK_WIDGET(w.view);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(view, &allocation);
+    if (allocation.height > 1) {
+      GtkAllocation shorter = allocation;
+      --shorter.height;
+      gtk_widget_size_allocate(view, &shorter);
+      gtk_widget_size_allocate(view, &allocation);
+    }
+  }
+  gtk_widget_hide(widget);
+}
+
 void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
   end_warm_up(w);
   GtkWidget* widget = GTK_WIDGET(w.window);

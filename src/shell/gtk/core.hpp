@@ -155,6 +155,7 @@ void serve_main_thread_calls();
 // compositing; shows the window in place, out of sight until its page has painted the showing.
 void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
 void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
+void hide_window(NativeWindow& window);
 // Far off every screen: where a window is mapped that must not be seen yet.
 inline constexpr int kOffScreen = -20000;
 // A window's place (logical pixels), also while it is warming up off screen.

@@ -62,7 +62,11 @@ gboolean on_delete(GtkWidget*, GdkEvent*, SignalData* data) {
 // For windows that must outlive every close request (the panel).
 gboolean on_delete_hide(GtkWidget* widget, GdkEvent*, SignalData* data) {
   notify(data, WindowEventKind::CloseRequested);
-  gtk_widget_hide(widget);
+  auto core = data->core.lock();
+  if (NativeWindow* w = core ? core->host->find(data->label) : nullptr)
+    hide_window(*w);
+  else
+    gtk_widget_hide(widget);
   return TRUE;
 }
 

@@ -71,7 +71,7 @@ void warm_up_window(const std::shared_ptr<WindowHost>& host, NativeWindow& w) {
 void end_warm_up(NativeWindow& w) {
   if (!w.warming) return;
   w.warming = false;
-  gtk_widget_hide(GTK_WIDGET(w.window));
+  hide_window(w);
   // Unmapped, so the window manager sees the change at the next showing.
   gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(w.window)), FALSE);
   gtk_window_move(w.window, w.held_x, w.held_y);

@@ -80,7 +80,7 @@ Ok Window::show() const {
 Ok Window::hide() const {
   return host_->with<void>(label_, [](NativeWindow& w) -> Ok {
     end_warm_up(w);
-    gtk_widget_hide(GTK_WIDGET(w.window));
+    hide_window(w);
     return {};
   });
 }
