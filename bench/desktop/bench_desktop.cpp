@@ -469,27 +469,118 @@ std::optional<Opening> open_panel(Window panel, const Image* previous, std::chro
   return o;
 }
 
-// `limit`: how long the panel may take to unmap.
-bool close_panel(Window panel, std::chrono::milliseconds limit = 3000ms) {
-  XSelectInput(g_display, panel, StructureNotifyMask);
-  XSync(g_display, False);
-  key(XK_Escape, true);
-  std::this_thread::sleep_for(12ms);
-  key(XK_Escape, false);
+bool viewable(Window w) {
+  XWindowAttributes attrs;
+  return XGetWindowAttributes(g_display, w, &attrs) && attrs.map_state == IsViewable;
+}
+
+// Whether the keyboard's focus is in `panel` (the window itself or one of its children).
+bool has_focus(Window panel) {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(g_display, &focus, &revert);
+  while (focus != None && focus != PointerRoot) {
+    if (focus == panel) return true;
+    Window root, parent, *kids = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(g_display, focus, &root, &parent, &kids, &count)) return false;
+    if (kids) XFree(kids);
+    if (parent == root || parent == None) return false;
+    focus = parent;
+  }
+  return false;
+}
+
+// Waits up to `limit` for the panel to unmap; true when it did. The events must be selected.
+bool wait_for_unmap(Window panel, std::chrono::milliseconds limit) {
   const auto start = Clock::now();
   while (ms_since(start) < static_cast<double>(limit.count())) {
     XEvent e;
     while (XPending(g_display)) {
       XNextEvent(g_display, &e);
-      if (e.type == UnmapNotify && e.xunmap.window == panel) {
-        XSelectInput(g_display, panel, NoEventMask);
-        return true;
-      }
+      if (e.type == UnmapNotify && e.xunmap.window == panel) return true;
     }
     std::this_thread::sleep_for(5ms);
   }
-  XSelectInput(g_display, panel, NoEventMask);
-  return false;
+  return !viewable(panel);
+}
+
+void press_escape() {
+  key(XK_Escape, true);
+  std::this_thread::sleep_for(12ms);
+  key(XK_Escape, false);
+}
+
+// How a closing went, and if it failed, why: each cause has its own fault.
+enum class Closing {
+  kClosed,
+  kClosedBefore,   // the panel was gone before Escape: it closed by itself
+  kNoFocus,        // the panel never held the focus: Escape had nowhere to go
+  kEscapeIgnored,  // the panel held the focus, took Escape and stayed; a second one closed it
+  kStuck,          // not even a second Escape closed it
+};
+
+// Escape as a person presses it: at a panel on screen that holds the focus. The panel's showing
+// and its focus come apart (the window maps at the press, the window manager hands it the focus a
+// moment later), and on a busy machine a key sent before the focus arrived went to the window
+// behind. `limit`: how long the panel may take to take the focus, and then to unmap.
+struct Closed {
+  Closing how = Closing::kStuck;
+  double ms = -1;  // from the first Escape to the unmapping, when Escape closed it
+};
+
+Closed close_panel(Window panel, int& late_focus, std::chrono::milliseconds limit = 3000ms) {
+  XSelectInput(g_display, panel, StructureNotifyMask);
+  XSync(g_display, False);
+  const auto done = [&](Closing c, double ms = -1) {
+    XSelectInput(g_display, panel, NoEventMask);
+    return Closed{c, ms};
+  };
+  if (!viewable(panel)) return done(Closing::kClosedBefore);
+  const auto start = Clock::now();
+  if (!has_focus(panel)) ++late_focus;
+  while (!has_focus(panel) && viewable(panel) && ms_since(start) < static_cast<double>(limit.count()))
+    std::this_thread::sleep_for(5ms);
+  if (!viewable(panel)) return done(Closing::kClosedBefore);
+  const bool focused = has_focus(panel);
+  const auto escape = Clock::now();
+  press_escape();
+  if (wait_for_unmap(panel, limit)) return done(Closing::kClosed, ms_since(escape));
+  // Closed for the next opening, which a panel left on screen would ignore.
+  press_escape();
+  const bool second = wait_for_unmap(panel, limit);
+  return done(!focused ? Closing::kNoFocus : second ? Closing::kEscapeIgnored : Closing::kStuck);
+}
+
+const char* why(Closing c) {
+  switch (c) {
+    case Closing::kClosed:
+      return "closed";
+    case Closing::kClosedBefore:
+      return "it had closed by itself before Escape";
+    case Closing::kNoFocus:
+      return "it never took the focus";
+    case Closing::kEscapeIgnored:
+      return "it held the focus and ignored Escape; a second Escape closed it";
+    case Closing::kStuck:
+      return "it held the focus and ignored two Escapes";
+  }
+  return "?";
+}
+
+// Per subject, the openings that Escape did not close, and the closings that found the panel
+// without the focus (and waited for it).
+std::map<std::string, int> g_unclosed, g_late_focus;
+
+// Closes the panel; says why when it did not close with Escape. The time from Escape to the
+// unmapping when it did, else -1.
+double close_and_tell(const std::string& subject, const std::string& opening, Window panel,
+                      std::chrono::milliseconds limit = 3000ms) {
+  const Closed c = close_panel(panel, g_late_focus[subject], limit);
+  if (c.how == Closing::kClosed) return c.ms;
+  std::fprintf(stderr, "%s: %s did not close: %s\n", subject.c_str(), opening.c_str(), why(c.how));
+  ++g_unclosed[subject];
+  return -1;
 }
 
 // Opens the panel without watching its frames: the shortcut, the panel mapped (within 3 s), then
@@ -530,7 +621,8 @@ struct OpenIdle {
 struct LargeSelection {
   std::size_t bytes = 0;
   std::vector<double> mapped, new_text;
-  int stale = 0;  // openings that showed the previous text before the new one
+  std::vector<double> closed;  // Escape -> unmapped
+  int stale = 0;               // openings that showed the previous text before the new one
   int failed = 0;
 };
 
@@ -547,6 +639,7 @@ struct Figures {
   long threads = 0;
   Opening first;
   std::vector<double> mapped, new_text;
+  std::vector<double> closed;               // Escape -> unmapped
   std::vector<double> held_mapped;          // shortcut held 150 ms: release -> panel mapped
   std::vector<double> held_text;            // shortcut held 150 ms: press -> first frame with the new text
   std::vector<double> composited_new_text;  // with a compositing manager, read from the screen
@@ -645,7 +738,7 @@ OpenIdle measure_open_idle(const Subject& s, Child& editor, Child& app, Window p
   for (auto& [name, rate] : r.by_process) rate = static_cast<double>(wakeups(before, after, name)) / seconds;
   for (const auto& [name, n] : wakeups_by_thread(before, after, kWebProcess))
     if (n > 0) r.web_by_thread[name] = static_cast<double>(n) / seconds;
-  if (!close_panel(panel)) std::fprintf(stderr, "%s: the idle panel did not close\n", s.name.c_str());
+  close_and_tell(s.name, "the idle panel", panel);
   return r;
 }
 
@@ -684,8 +777,8 @@ LargeSelection measure_large_selection(const Subject& s, Child& editor, Child& a
       r.stale += o->stale ? 1 : 0;
     }
     if (o) previous = o->last;
-    if (!close_panel(panel, 10s))
-      std::fprintf(stderr, "%s: opening with %zu bytes did not close\n", s.name.c_str(), bytes);
+    r.closed.push_back(close_and_tell(
+        s.name, "opening " + std::to_string(i) + " with " + std::to_string(bytes) + " bytes", panel, 10s));
   }
   return r;
 }
@@ -703,8 +796,7 @@ std::vector<MemoryPoint> measure_memory_curve(const Subject& s, Child& editor, c
     hold_text(editor, app, s.minimal, kTexts[i % 2]);
     if (!open_briefly(*panel, 500ms))
       std::fprintf(stderr, "%s: memory opening %d did not map\n", s.name.c_str(), i);
-    if (!close_panel(*panel))
-      std::fprintf(stderr, "%s: memory opening %d did not close\n", s.name.c_str(), i);
+    close_and_tell(s.name, "memory opening " + std::to_string(i), *panel);
     if (i != openings &&
         std::find(std::begin(checkpoints), std::end(checkpoints), i) == std::end(checkpoints))
       continue;
@@ -733,7 +825,9 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     if (!o) {
       ++f.failed;
       std::fprintf(stderr, "%s: opening %d did not map or paint\n", s.name.c_str(), i);
-      close_panel(*panel);
+      // Closed if it showed after all; counted above.
+      int late = 0;
+      close_panel(*panel, late);
       continue;
     }
     if (i == 0) {
@@ -748,7 +842,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
     if (const char* folder = std::getenv("LEXORIN_BENCH_DUMP"))
       dump(o->last, fs::path(folder) / (s.name + "-" + std::to_string(i) + ".ppm"));
     previous = o->last;
-    if (!close_panel(*panel)) std::fprintf(stderr, "%s: opening %d did not close\n", s.name.c_str(), i);
+    f.closed.push_back(close_and_tell(s.name, "opening " + std::to_string(i), *panel));
     if (i == 0) {
       std::this_thread::sleep_for(5s);
       f.pss_closed = pss_mib(app.pid);
@@ -764,7 +858,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
       f.held_text.push_back(previous ? o->new_text : -1);
       previous = o->last;
     }
-    if (!close_panel(*panel)) std::fprintf(stderr, "%s: held opening %d did not close\n", s.name.c_str(), i);
+    close_and_tell(s.name, "held opening " + std::to_string(i), *panel);
   }
   // With a compositing manager: what the screen shows.
   if (fs::exists("/usr/bin/xcompmgr")) {
@@ -779,8 +873,7 @@ Figures measure(const Subject& s, Child& editor, const fs::path& dir, int presse
         f.composited_stale += o->stale ? 1 : 0;
       }
       before = o ? std::optional<Image>(o->last) : std::nullopt;
-      if (!close_panel(*panel))
-        std::fprintf(stderr, "%s: composited opening %d did not close\n", s.name.c_str(), i);
+      close_and_tell(s.name, "composited opening " + std::to_string(i), *panel);
     }
     stop(compositor);
     std::this_thread::sleep_for(1s);
@@ -842,6 +935,9 @@ void report_openings_and_memory(const Figures& l, const Figures& m, const std::v
              fmt(percentile(x.mapped, .5));
     };
     row((size + ": showed the old text first / mapped p50").c_str(), stale(a), stale(b));
+    row((size + ": Escape -> unmapped, p50 / max").c_str(),
+        pair(percentile(a.closed, .5), percentile(a.closed, 1)),
+        pair(percentile(b.closed, .5), percentile(b.closed, 1)));
   }
   row("open panel, idle: wake-ups per s, all / web process",
       fmt(l.open_idle.wakeups_per_s, "%.1f") + " / " + fmt(l.open_idle.web_wakeups_per_s, "%.1f"),
@@ -935,6 +1031,11 @@ int main(int argc, char** argv) {
       pair(percentile(l.composited_new_text, .5), percentile(l.composited_new_text, .9)),
       pair(percentile(m.composited_new_text, .5), percentile(m.composited_new_text, .9)));
   row("with xcompmgr: openings that showed the old text", fmt(l.composited_stale), fmt(m.composited_stale));
+  row("Escape -> panel unmapped, p50 / p90", pair(percentile(l.closed, .5), percentile(l.closed, .9)),
+      pair(percentile(m.closed, .5), percentile(m.closed, .9)));
+  row("openings that Escape did not close", fmt(g_unclosed["lexorin"]), fmt(g_unclosed["minimal"]));
+  row("closings that found the panel without the focus yet", fmt(g_late_focus["lexorin"]),
+      fmt(g_late_focus["minimal"]));
   row("first opening: mapped / text shown", pair(l.first.mapped, l.first.new_text),
       pair(m.first.mapped, m.first.new_text));
   row("start-up to the page loaded", fmt(l.loaded), fmt(m.loaded));
@@ -971,5 +1072,5 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(dir);
   XCloseDisplay(g_display);
-  return l.failed + m.failed == 0 ? 0 : 1;
+  return l.failed + m.failed == 0 && g_unclosed.empty() ? 0 : 1;
 }
