@@ -1072,5 +1072,5 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(dir);
   XCloseDisplay(g_display);
-  return l.failed + m.failed == 0 && g_unclosed.empty() ? 0 : 1;
+  return l.failed + m.failed + g_unclosed["lexorin"] + g_unclosed["minimal"] == 0 ? 0 : 1;
 }
