@@ -64,6 +64,9 @@ for try in $(seq 1 "$tries"); do
 
   kill "$app"
   wait "$app" 2>/dev/null || true
+  # Its windows gone before the next start: their unmapping is not the next start-up's.
+  wait_for '[ -z "$(xdotool search --name "^Lexorin$" 2>/dev/null)" ]' || fail "lexorin's panel outlived it (try $try)"
+  sleep 0.5
   echo "ok   try $try: Escape at once closed the first opening, the next one opened and closed"
 done
 echo "escape at the first opening: ok"
