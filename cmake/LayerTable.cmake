@@ -12,18 +12,19 @@ set(LEXORIN_LAYERS
     "handles        | lexorin_handles        | | glib x11 curl"
     "runtime        | lexorin_runtime        | | asio json"
     "http           | lexorin_http           | handles runtime | asio json curl"
-    "shell          | lexorin_shell          | text handles runtime http | asio json keysyms brotli sodium archive"
+    "shell          | lexorin_shell          | | json keysyms brotli"
     "shell/gtk      | lexorin_shell_gtk      | text handles runtime http shell | asio json gtk webkit appindicator glib gio x11 keysyms"
-    "settings       | lexorin_settings       | runtime shell shell/gtk | json"
+    "shell/update   | lexorin_shell_update   | text handles runtime http shell | asio json sodium archive"
+    "settings       | lexorin_settings       | runtime shell | json"
     "platform       | lexorin_platform       | | json"
-    "platform/linux | lexorin_platform_linux | handles runtime platform shell shell/gtk dravik | glib gio x11 keysyms atspi"
+    "platform/linux | lexorin_platform_linux | handles runtime platform shell dravik | glib gio x11 keysyms atspi"
     "platform/fake  | lexorin_platform_fake  | platform | "
     "service        | lexorin_service        | runtime http shell | json"
-    "auth           | lexorin_auth           | text handles runtime http shell shell/gtk settings platform lexorin | asio json secret openssl"
+    "auth           | lexorin_auth           | text handles runtime http shell settings platform lexorin | asio json secret openssl"
     "llm            | lexorin_llm            | text handles runtime http service | asio json"
-    "commands       | lexorin_commands       | text runtime http shell shell/gtk settings platform service auth llm dravik | asio json"
+    "commands       | lexorin_commands       | text runtime http shell shell/update settings platform service auth llm dravik | asio json"
     "capture        | lexorin_capture        | platform commands | "
-    "app            | lexorin_app            | text runtime http shell shell/gtk settings platform service auth llm commands capture config lexorin | asio json")
+    "app            | lexorin_app            | text runtime http shell shell/update settings platform service auth llm commands capture config lexorin | asio json")
 
 # Folders outside src/ that the layers may include by a quoted path.
 # "lexorin/" is the build's generated headers (the version).

@@ -52,13 +52,17 @@ printf 'alpha beta gamma' >"$work/m.txt"
 mousepad --disable-server "$work/m.txt" >/dev/null 2>&1 &
 pid=$!
 pids+=($pid)
-wait_for '[ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]'
-editor=$(xdotool search --onlyvisible --pid "$pid" | head -1)
+find_window=$build/tests/programs/find-window/find-window
+# The first visible window of process $pid, once it has one.
+window_of_pid() {
+  wait_for '"$find_window" --onlyvisible --pid "$pid" >/dev/null'
+  "$find_window" --onlyvisible --pid "$pid" | head -1
+}
+editor=$(window_of_pid)
 mlterm -e bash -c "echo Selectable_terminal_text; while :; do sleep 1; done" >/dev/null 2>&1 &
 pid=$!
 pids+=($pid)
-wait_for '[ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]'
-terminal=$(xdotool search --onlyvisible --pid "$pid" | head -1)
+terminal=$(window_of_pid)
 sleep 2
 
 # name | window | what prepares the selection (run with the window active)

@@ -666,7 +666,9 @@ void hold_text(Child& editor, Child& app, bool minimal, const std::string& text)
   if (minimal) tell(app, "text " + text);
   // The editor lays a large text out before it can hand it over.
   std::this_thread::sleep_for(150ms + std::chrono::milliseconds(text.size() / 1000));
-  (void)!std::system("xdotool search --name '^Road Editor$' windowactivate --sync >/dev/null 2>&1");
+  (void)!std::system("w=$('" LEXORIN_FIND_WINDOW
+                     "' --name '^Road Editor$' | head -n 1) &&"
+                     " xdotool windowactivate --sync \"$w\" >/dev/null 2>&1");
   std::this_thread::sleep_for(250ms);
 }
 

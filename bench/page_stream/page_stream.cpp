@@ -39,9 +39,11 @@
 #include "demo_actions.hpp"
 #include "llm/llm_chunk.hpp"
 #include "llm/llm_client.hpp"
+#include "runtime/runtime.hpp"
 #include "service_api.hpp"
+#include "shell/app.hpp"
 #include "shell/gtk/page_script.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::generated {
 shell::AssetTable embedded_assets();
@@ -322,7 +324,7 @@ Figures run_once(const shell::AppHandle& app, const shell::Window& page, Service
     ended->get_future().wait();
   }
 
-  Json seen;
+  shell::Json seen;
   for (int i = 0; i < 600; ++i) {
     auto r = shell::evaluate_in_page(page, "return window.__bench.settled ? window.__bench : null;", 60s);
     if (!r) {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/minisign.hpp"
-#include "shell/update_install.hpp"
-#include "shell/update_package.hpp"
+#include "shell/update/install.hpp"
+#include "shell/update/minisign.hpp"
+#include "shell/update/package.hpp"
 
 namespace {
 

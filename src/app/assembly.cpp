@@ -5,7 +5,9 @@
 #include "commands/settings_update.hpp"
 #include "commands/states.hpp"
 #include "llm/llm_client.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "shell/app.hpp"
+#include "shell/plugins.hpp"
+#include "shell/update/updater.hpp"
 
 namespace lexorin::app {
 

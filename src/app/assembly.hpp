@@ -8,8 +8,11 @@
 #include <string>
 
 #include "auth/endpoints.hpp"
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/global_shortcut.hpp"
+
+namespace lexorin::shell {
+class Builder;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

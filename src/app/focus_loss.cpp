@@ -3,6 +3,7 @@
 #include "app/panel.hpp"
 #include "app/threads.hpp"
 #include "commands/replace.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::app {
 
@@ -35,8 +36,7 @@ void on_main_window_event(const shell::AppHandle& app, const shell::WindowEvent&
           },
       .start_paste =
           [](std::string text) {
-            spawn_thread(
-                [text = std::move(text)]() mutable { commands::paste_pending_replacement(std::move(text)); });
+            spawn_thread([text = std::move(text)] { commands::paste_pending_replacement(text); });
           },
   };
   handle_panel_window_event(event, road);

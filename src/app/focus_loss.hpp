@@ -6,7 +6,11 @@
 #include <string>
 
 #include "commands/states.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/window.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

@@ -8,6 +8,8 @@
 #include "commands/selection_context_json.hpp"
 #include "commands/states.hpp"
 #include "platform/platform_bridge.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::app {
 
@@ -97,7 +99,7 @@ void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionCo
   spawn_thread([app] { release_suppress_blur(app); });
 }
 
-void release_suppress_blur(shell::AppHandle app) {
+void release_suppress_blur(const shell::AppHandle& app) {
   std::this_thread::sleep_for(kSuppressBlurFor);
   auto& shield = app.state<commands::SuppressBlur>();
   shield.value.store(false);

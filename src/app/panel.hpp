@@ -7,7 +7,11 @@
 #include <optional>
 
 #include "commands/selection_context.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/window.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 
@@ -28,7 +32,7 @@ void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionCo
                 Opening origin = Opening::kShortcut);
 
 // Clears SuppressBlur after its time, whatever happened meanwhile.
-void release_suppress_blur(shell::AppHandle app);
+void release_suppress_blur(const shell::AppHandle& app);
 
 // The payload of "shortcut-triggered".
 struct ShortcutTriggeredPayload {

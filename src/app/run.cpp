@@ -17,9 +17,11 @@
 #include "config/app_config.hpp"
 #include "platform/single_instance.hpp"
 #include "settings/settings.hpp"
-#include "shell/gtk/exit_signals.hpp"
-#include "shell/gtk/global_shortcut.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "shell/app.hpp"
+#include "shell/context.hpp"
+#include "shell/exit_signals.hpp"
+#include "shell/global_shortcut.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::generated {
 shell::AssetTable embedded_assets();

@@ -4,7 +4,11 @@
 #include <optional>
 
 #include "auth/endpoints.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/context.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

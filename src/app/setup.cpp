@@ -7,9 +7,11 @@
 #include "auth/auth_state.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/platform_bridge.hpp"
-#include "shell/gtk/desktop_session.hpp"
-#include "shell/gtk/global_shortcut.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/desktop_session.hpp"
+#include "shell/global_shortcut.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::app {
 

@@ -10,7 +10,10 @@
 #include "app/startup_notices.hpp"
 #include "commands/states.hpp"
 #include "settings/settings.hpp"
-#include "shell/gtk/app.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 

@@ -6,6 +6,7 @@
 #include "capture/decide_tray_context.hpp"
 #include "commands/states.hpp"
 #include "commands/window_commands.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::app {
 
@@ -39,7 +40,7 @@ void on_global_shortcut(const shell::AppHandle& app, const shell::ShortcutEvent&
   spawn_thread([app] { hotkey_thread(app); });
 }
 
-void hotkey_thread(shell::AppHandle app) {
+void hotkey_thread(const shell::AppHandle& app) {
   handle_hotkey_pressed(app);
   if (auto* capture = app.try_state<ShortcutCapture>()) capture->end();
 }

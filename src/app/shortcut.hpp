@@ -1,8 +1,11 @@
 // From a press of the global shortcut to the panel's opening.
 #pragma once
 
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/global_shortcut.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 
@@ -10,7 +13,7 @@ namespace lexorin::app {
 void on_global_shortcut(const shell::AppHandle& app, const shell::ShortcutEvent& event);
 
 // The body of the thread started for an accepted press.
-void hotkey_thread(shell::AppHandle app);
+void hotkey_thread(const shell::AppHandle& app);
 
 void handle_hotkey_pressed(const shell::AppHandle& app);
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/gtk/desktop_notification.hpp"
+#include "shell/desktop_notification.hpp"
 
 namespace lexorin::app {
 

@@ -10,6 +10,8 @@
 #include "capture/decide_tray_context.hpp"
 #include "commands/states.hpp"
 #include "commands/window_commands.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/context.hpp"
 
 namespace lexorin::app {
 
@@ -71,7 +73,7 @@ void on_tray_menu_event(const shell::AppHandle& app, const std::string& id) {
 
 std::string help_url() { return auth::compiled_endpoints().web_site + "/help"; }
 
-void tray_open_thread(shell::AppHandle app) {
+void tray_open_thread(const shell::AppHandle& app) {
   auto flag = app.state<commands::TrayToggleInProgress>().flag;
   // The flag is lowered however the opening ends, so that the next Open can run.
   struct Reset {

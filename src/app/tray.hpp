@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/tray.hpp"
+#include "shell/tray.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::app {
 
@@ -23,7 +26,7 @@ std::expected<std::shared_ptr<shell::TrayMenuItem>, std::string> setup_tray(cons
 void on_tray_menu_event(const shell::AppHandle& app, const std::string& id);
 
 // The body of the thread started by the Open item.
-void tray_open_thread(shell::AppHandle app);
+void tray_open_thread(const shell::AppHandle& app);
 
 // The web site's help page, which the Help item opens in the default browser.
 std::string help_url();

@@ -6,8 +6,9 @@
 #include <thread>
 
 #include "auth/refresh.hpp"
+#include "runtime/runtime.hpp"
 #include "runtime/strand.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::auth {
 
@@ -134,16 +135,21 @@ void forget_refused_refresh_token(AuthState& state, const RefreshFailure& failur
 }
 
 void delete_from_keyring() {
+  bool panicked = false;
   try {
-    std::thread deleter([] {
+    std::thread deleter([&panicked] {
       try {
         if (auto entry = refresh_token_entry()) (void)entry->delete_credential();
       } catch (...) {
+        panicked = true;
       }
     });
     deleter.join();
   } catch (const std::system_error&) {
+    // No thread could be started: the delete never ran.
+    panicked = true;
   }
+  if (panicked) std::fprintf(stderr, "[keyring] FAILED to delete refresh token: thread panicked\n");
 }
 
 namespace {

@@ -137,7 +137,8 @@ class AuthState {
 void apply_token_pair(AuthState& state, const TokenPair& pair, const KeyringEntry& entry);
 // Clears both tokens, then deletes the item on the caller's thread (failures logged).
 void apply_logout(AuthState& state, const KeyringEntry& entry);
-// Deletes the item on a fresh thread and joins it; every outcome is dropped.
+// Deletes the item on a fresh thread and joins it; its outcome is dropped (a delete that
+// could not run at all is logged).
 void delete_from_keyring();
 // After a failed silent refresh: a refused refresh token is forgotten, in memory and
 // in the keychain; after any other failure it is kept for the next refresh, so that

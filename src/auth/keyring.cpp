@@ -90,7 +90,7 @@ void on_prompt_completed(GDBusConnection*, const gchar*, const gchar*, const gch
   gboolean dismissed = TRUE;
   GVariant* result = nullptr;
   g_variant_get(parameters, "(bv)", &dismissed, &result);
-  if (result != nullptr) g_variant_unref(result);
+  const handles::GVariantPtr unused(result);
   wait->completed = true;
   wait->dismissed = dismissed;
 }
@@ -126,7 +126,7 @@ std::expected<void, KeyringError> unlock(SecretService* service, gpointer object
   if (prompt == nullptr || std::string_view(prompt) == "/") return std::unexpected(locked());
 
   // The prompt's signal and the bound are seen on a context of this call's own.
-  handles::Owned<GMainContext, g_main_context_unref> context(g_main_context_new());
+  const handles::GMainContextPtr context(g_main_context_new());
   g_main_context_push_thread_default(context.get());
   auto* wait = new PromptWait;
   const guint subscription = g_dbus_connection_signal_subscribe(
@@ -139,12 +139,11 @@ std::expected<void, KeyringError> unlock(SecretService* service, gpointer object
   const ErrorPtr not_shown(error);
   bool answered = false;
   if (shown) {
-    GSource* timer = g_timeout_source_new(static_cast<guint>(bound.count()));
-    g_source_set_callback(timer, &on_prompt_time_out, wait, nullptr);
-    g_source_attach(timer, context.get());
+    const handles::GSourcePtr timer(g_timeout_source_new(static_cast<guint>(bound.count())));
+    g_source_set_callback(timer.get(), &on_prompt_time_out, wait, nullptr);
+    g_source_attach(timer.get(), context.get());
     while (!wait->completed && !wait->timed_out) g_main_context_iteration(context.get(), TRUE);
-    g_source_destroy(timer);
-    g_source_unref(timer);
+    g_source_destroy(timer.get());
     // Not answered in time: the call gives up, and the dialog is left to the user. Dismissing
     // a prompt that is still open makes gnome-keyring 42 abort, which would take every
     // other keyring client down with it.

@@ -3,6 +3,7 @@
 #include "http/url.hpp"
 #include "service/service_client.hpp"
 #include "settings/settings.hpp"
+#include "shell/update/updater.hpp"
 
 namespace lexorin::commands {
 

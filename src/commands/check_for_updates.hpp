@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/command.hpp"
-#include "shell/gtk/updater.hpp"
+#include "shell/update/updater.hpp"
 
 namespace lexorin::commands {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "runtime/runtime.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
-#include "shell/gtk/app.hpp"
 
 namespace lexorin::commands {
 

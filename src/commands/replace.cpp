@@ -32,7 +32,7 @@ bool paste_with(platform::PlatformBridge& bridge, const std::string& text) {
   return true;
 }
 
-void paste_pending_replacement(std::string text) {
+void paste_pending_replacement(const std::string& text) {
   // The only ordering between the source application's re-activation and the key press.
   std::this_thread::sleep_for(kPasteDelay);
   paste_with(*platform::make_bridge(), text);

@@ -21,7 +21,7 @@ bool set_pending_if_source_known(PendingReplacement& pending, const PreviousAppB
 runtime::Task<commands::CommandResult> replace_in_source(commands::Call call);
 
 // The paste thread's body: wait, put the text on the clipboard, press Command+V.
-void paste_pending_replacement(std::string text);
+void paste_pending_replacement(const std::string& text);
 // The same through a given bridge. No key is sent when the clipboard write failed
 // (answers false); the key press's own result is ignored.
 bool paste_with(platform::PlatformBridge& bridge, const std::string& text);

@@ -1,6 +1,6 @@
 #include "commands/settings_update.hpp"
 
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/global_shortcut.hpp"
 #include "text/white_space.hpp"
 
 namespace lexorin::commands {

@@ -2,8 +2,8 @@
 
 #include "commands/settings_update.hpp"
 #include "commands/states.hpp"
-#include "shell/gtk/desktop_session.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/desktop_session.hpp"
+#include "shell/global_shortcut.hpp"
 
 namespace lexorin::commands {
 

@@ -15,9 +15,14 @@ template <class T>
 using GObjectPtr = Owned<T, g_object_unref>;
 using GErrorPtr = Owned<GError, g_error_free>;
 using GVariantPtr = Owned<GVariant, g_variant_unref>;
+using GVariantIterPtr = Owned<GVariantIter, g_variant_iter_free>;
 using GCharPtr = Owned<gchar, g_free>;
 using GBytesPtr = Owned<GBytes, g_bytes_unref>;
 using GHashTablePtr = Owned<GHashTable, g_hash_table_unref>;
+using GStrvPtr = Owned<gchar*, g_strfreev>;
+using GSourcePtr = Owned<GSource, g_source_unref>;
+using GMainLoopPtr = Owned<GMainLoop, g_main_loop_unref>;
+using GMainContextPtr = Owned<GMainContext, g_main_context_unref>;
 
 // A list that owns a reference to each of its GObjects.
 inline void free_object_list(GList* list) { g_list_free_full(list, g_object_unref); }

@@ -37,7 +37,7 @@ struct AsyncTransfer::State : std::enable_shared_from_this<State> {
 
   State(asio::any_io_executor executor, Client client, Request request, Handlers handlers,
         std::chrono::milliseconds idle_bound)
-      : strand(asio::make_strand(std::move(executor))),
+      : strand(asio::make_strand(executor)),
         client(std::move(client)),
         request(std::move(request)),
         handlers(std::move(handlers)),
@@ -45,7 +45,8 @@ struct AsyncTransfer::State : std::enable_shared_from_this<State> {
         curl_timer(strand),
         idle_timer(strand) {}
 
-  ~State() { tear_down(); }
+  // The timers' own destruction cancels their waits (and, unlike their cancel(), cannot throw).
+  ~State() { release_transfer(); }
 
   asio::strand<asio::any_io_executor> strand;
   Client client;
@@ -213,13 +214,19 @@ struct AsyncTransfer::State : std::enable_shared_from_this<State> {
     if (done) done(std::move(outcome));
   }
 
-  // Lets curl go before the sockets it owns are forgotten; safe to repeat.
+  // Ends the transfer: its timers stop, then curl lets go; safe to repeat.
   void tear_down() {
+    if (ended) return;
+    curl_timer.cancel();
+    idle_timer.cancel();
+    release_transfer();
+  }
+
+  // Lets curl go before the sockets it owns are forgotten; safe to repeat.
+  void release_transfer() {
     if (ended) return;
     ended = true;
     over.store(true);
-    curl_timer.cancel();
-    idle_timer.cancel();
     if (multi && transfer.easy) curl_multi_remove_handle(multi.get(), transfer.easy.get());
     for (auto& [fd, watch] : watches) release(*watch);
     watches.clear();

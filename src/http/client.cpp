@@ -54,7 +54,7 @@ const std::string* Head::first(std::string_view name) const {
 std::expected<Client, std::string> Client::build(ClientOptions options) {
   if (auto init = global_init(); !init) return std::unexpected(init.error());
   auto shared = std::make_shared<Shared>();
-  shared->options = options;
+  shared->options = std::move(options);
   const auto make_share = [&shared](Share& out, bool pool_connections) -> std::expected<void, std::string> {
     out.reset(curl_share_init());
     if (!out) return std::unexpected(std::string("out of memory"));

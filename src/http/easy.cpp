@@ -23,11 +23,11 @@ bool is_loopback_host(std::string host) {
 }
 
 std::optional<std::string> url_part(CURLU* url, CURLUPart part, std::string& out) {
-  char* value = nullptr;
-  const CURLUcode code = curl_url_get(url, part, &value, 0);
+  char* raw = nullptr;
+  const CURLUcode code = curl_url_get(url, part, &raw, 0);
+  const handles::CurlText value(raw);
   if (code != CURLUE_OK) return std::string("URL rejected: ") + curl_url_strerror(code);
-  out = value;
-  curl_free(value);
+  out = value.get();
   return std::nullopt;
 }
 

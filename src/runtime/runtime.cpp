@@ -25,7 +25,7 @@ void Runtime::shutdown() {
 std::size_t Runtime::default_worker_count() { return 2; }
 
 void Runtime::spawn(Task<void> task) {
-  asio::co_spawn(io_, std::move(task), [](std::exception_ptr e) {
+  asio::co_spawn(io_, std::move(task), [](const std::exception_ptr& e) {
     if (!e) return;
     try {
       std::rethrow_exception(e);

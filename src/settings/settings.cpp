@@ -1,6 +1,7 @@
 #include "settings/settings.hpp"
 
-#include "shell/gtk/plugins.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::settings {
 

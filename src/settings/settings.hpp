@@ -4,8 +4,11 @@
 #include <expected>
 #include <string>
 
-#include "shell/gtk/app.hpp"
 #include "shell/store.hpp"
+
+namespace lexorin::shell {
+class AppHandle;
+}  // namespace lexorin::shell
 
 namespace lexorin::settings {
 

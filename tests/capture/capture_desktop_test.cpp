@@ -22,7 +22,7 @@
 #include "platform/ax_selection.hpp"
 #include "platform/platform_bridge.hpp"
 #include "platform/selection_reader.hpp"
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 #include "x_helpers.hpp"
 
 namespace lexorin {

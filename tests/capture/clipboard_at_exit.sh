@@ -4,19 +4,20 @@
 #      (mousepad kept off the accessibility bus, a selection in it), put back by lexorin;
 #   2. after Quit from the tray the image is still on the clipboard, kept by the manager.
 # Runs inside tests/support/with-desktop.
-#   clipboard_at_exit.sh <manager> <lexorin> <map-watch> <page-reader> <devservice> <selection-owner>
+#   clipboard_at_exit.sh <manager> <lexorin> <map-watch> <page-reader> <devservice> <find-window>
+#                        <selection-owner>
 # <manager>: xfce4-clipman, which copies the clipboard at every change, or clipboard-keeper,
 # which keeps only what an application hands it when it quits.
 set -euo pipefail
-manager=$1 lexorin=$2 watch=$3 reader=$4 service=$5 owner=$6
+manager=$1 lexorin=$2 watch=$3 reader=$4 service=$5 find_window=$6 owner=$7
 wait_seconds=60
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/scratch.sh
 . "$here/../support/scratch.sh"
 # shellcheck source=../support/tray_menu.sh
 . "$here/../support/tray_menu.sh"
-# shellcheck source=lexorin_session.sh
-. "$here/lexorin_session.sh"
+# shellcheck source=../support/panel_desktop.sh
+. "$here/../support/panel_desktop.sh"
 image_on_clipboard() { xclip -o -selection clipboard -t image/png 2>/dev/null | cmp -s - "$work/image.png"; }
 offered() { xclip -o -selection clipboard -t TARGETS 2>&1 | tr '\n' ' ' || true; }
 
@@ -33,15 +34,15 @@ xclip -quiet -selection clipboard -t image/png -i "$work/image.png" >/dev/null 2
 pids+=($!)
 wait_for image_on_clipboard || fail "xclip did not take the clipboard"
 
-start_lexorin "$lexorin" "$watch" "$service"
+start_panel_desktop "$service" "$watch"
+start_lexorin "$lexorin"
 
 # 1. A selection in an editor off the accessibility bus: read through the copy keystroke.
 printf 'copy these words' >"$work/note.txt"
 NO_AT_BRIDGE=1 GTK_A11Y=none mousepad --disable-server "$work/note.txt" >/dev/null 2>&1 &
 editor=$!
 pids+=($editor)
-wait_for '[ -n "$(xdotool search --onlyvisible --pid "$editor" --name "^note" 2>/dev/null)" ]' || fail "no mousepad window"
-window=$(xdotool search --onlyvisible --pid "$editor" --name "^note" | head -1)
+window=$(window_soon --onlyvisible --pid "$editor" --name "(^|/)note\.txt - ") || fail "no mousepad window"
 xdotool windowactivate --sync "$window"
 xdotool key ctrl+a
 sleep 0.3

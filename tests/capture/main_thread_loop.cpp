@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include "shell/main_thread.hpp"
+
 namespace lexorin::shell {
 
 namespace {

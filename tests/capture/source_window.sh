@@ -3,16 +3,17 @@
 # application (mousepad), the selection in A, A given the focus without being raised while B
 # stays above it. The shortcut, an action and Ctrl+E change A and leave B as it was.
 # Runs inside tests/support/with-desktop.
-#   source_window.sh <lexorin> <map-watch> <page-reader> <devservice>
+#   source_window.sh <lexorin> <map-watch> <page-reader> <devservice> <find-window>
 set -euo pipefail
-lexorin=$1 watch=$2 reader=$3 service=$4
+lexorin=$1 watch=$2 reader=$3 service=$4 find_window=$5
 wait_seconds=60
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/scratch.sh
 . "$here/../support/scratch.sh"
-# shellcheck source=lexorin_session.sh
-. "$here/lexorin_session.sh"
-start_lexorin "$lexorin" "$watch" "$service"
+# shellcheck source=../support/panel_desktop.sh
+. "$here/../support/panel_desktop.sh"
+start_panel_desktop "$service" "$watch"
+start_lexorin "$lexorin"
 
 # editor <file> <text>: mousepad on a file of that text; its window in `window`.
 editor() {
@@ -21,8 +22,7 @@ editor() {
   mousepad --disable-server "$work/$file" >/dev/null 2>&1 &
   local pid=$!
   pids+=($pid)
-  wait_for '[ -n "$(xdotool search --onlyvisible --pid "$pid" --name "^$file" 2>/dev/null)" ]' || fail "no mousepad window for $file"
-  window=$(xdotool search --onlyvisible --pid "$pid" --name "^$file" | head -1)
+  window=$(window_soon --onlyvisible --pid "$pid" --name "(^|/)$file - ") || fail "no mousepad window for $file"
 }
 editor A.txt "first window quiet world"
 window_a=$window

@@ -5,14 +5,14 @@ add_executable(capture_desktop_tests
   ${CAPTURE_DIR}/capture_desktop_test.cpp
   ${CAPTURE_DIR}/main_thread_loop.cpp
   ${CAPTURE_DIR}/x_helpers.cpp)
-# The platform's and the commands' libraries (of which only the capture and the shell's
-# clipboard are linked in), with this program's own main loop in place of the shell's:
-# the capture runs on a test thread while the loop serves GTK. The sign-in (through the commands)
+# The platform's and the commands' libraries and the shell's toolkit side (of which only the
+# capture and the shell's clipboard are linked in), with this program's own main loop in place
+# of the shell's: the capture runs on a test thread while the loop serves GTK. The sign-in (through the commands)
 # opens the browser with the platform's opener, which the Linux platform implements: it comes
 # after the auth library, or a linker that reads each archive once finds no opener.
 target_link_libraries(capture_desktop_tests PRIVATE lexorin_commands lexorin_auth lexorin_platform_linux
-                      dravik GTest::gtest PkgConfig::GTK PkgConfig::X11 PkgConfig::ATSPI PkgConfig::GIO
-                      nlohmann_json::nlohmann_json Threads::Threads)
+                      lexorin_shell_gtk dravik GTest::gtest PkgConfig::GTK PkgConfig::X11 PkgConfig::ATSPI
+                      PkgConfig::GIO nlohmann_json::nlohmann_json Threads::Threads)
 add_dependencies(capture_desktop_tests lexorin-capture-target)
 add_test(NAME capture.desktop
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop $<TARGET_FILE:capture_desktop_tests>
@@ -21,7 +21,7 @@ set_tests_properties(capture.desktop PROPERTIES LABELS "desktop" TIMEOUT 240)
 
 # The shipped lexorin's capture against real programs of the desktop.
 set(CAPTURE_SCRIPT_PROGRAMS $<TARGET_FILE:lexorin> $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader>
-                            $<TARGET_FILE:devservice>)
+                            $<TARGET_FILE:devservice> $<TARGET_FILE:find-window>)
 # Terminal emulators outside the accessibility bus: their selection, never an interrupt.
 add_test(NAME capture.terminals
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CAPTURE_DIR}/terminals.sh

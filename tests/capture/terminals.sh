@@ -7,15 +7,15 @@
 #   3. what the user had on the clipboard stays there, with the application that put it there
 #      (mlterm itself copies a selection to the clipboard: the user's copy comes after it).
 # Runs inside tests/support/with-desktop.
-#   terminals.sh <lexorin> <map-watch> <page-reader> <devservice>
+#   terminals.sh <lexorin> <map-watch> <page-reader> <devservice> <find-window>
 set -euo pipefail
-lexorin=$1 watch=$2 reader=$3 service=$4
+lexorin=$1 watch=$2 reader=$3 service=$4 find_window=$5
 wait_seconds=60
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/scratch.sh
 . "$here/../support/scratch.sh"
-# shellcheck source=lexorin_session.sh
-. "$here/lexorin_session.sh"
+# shellcheck source=../support/panel_desktop.sh
+. "$here/../support/panel_desktop.sh"
 
 # The user's clipboard, held by another application (it ends when it loses it).
 user_clipboard="the user's own clipboard"
@@ -31,7 +31,8 @@ clipboard_kept() {
   [ "$(xclip -o -selection clipboard)" = "$user_clipboard" ] || fail "$1: the clipboard changed"
 }
 
-start_lexorin "$lexorin" "$watch" "$service"
+start_panel_desktop "$service" "$watch"
+start_lexorin "$lexorin"
 
 word="Selectable_terminal_text"
 for terminal in mlterm xterm urxvt; do
@@ -41,8 +42,7 @@ for terminal in mlterm xterm urxvt; do
     >/dev/null 2>&1 &
   term_pid=$!
   pids+=($term_pid)
-  wait_for '[ -n "$(xdotool search --pid "$term_pid" 2>/dev/null)" ]' || fail "no $terminal window"
-  window=$(xdotool search --pid "$term_pid" | head -1)
+  window=$(window_soon --pid "$term_pid") || fail "no $terminal window"
   xdotool windowactivate --sync "$window"
   sleep 0.5
 

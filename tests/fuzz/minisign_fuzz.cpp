@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "shell/minisign.hpp"
+#include "shell/update/minisign.hpp"
 #include "text/base64.hpp"
 
 namespace {

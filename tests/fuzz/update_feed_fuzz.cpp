@@ -7,7 +7,7 @@
 #include "fuzz_input.hpp"
 #include "http/url.hpp"
 #include "lexorin/version.hpp"
-#include "shell/update_feed.hpp"
+#include "shell/update/feed.hpp"
 
 namespace {
 

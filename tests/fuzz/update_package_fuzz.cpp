@@ -9,7 +9,7 @@
 
 #include "fuzz_input.hpp"
 #include "handles/owned.hpp"
-#include "shell/update_package.hpp"
+#include "shell/update/package.hpp"
 
 namespace {
 

@@ -6,7 +6,12 @@ cmake_minimum_required(VERSION 3.25)
 # file | its includes (","-separated) | "" when allowed, else a part of the message
 set(cases
     "commands/a.cpp|\"app/dispatcher.hpp\"|'commands' may not include 'app'"
-    "shell/a.cpp|\"shell/gtk/app.hpp\"|'shell' may not include 'shell/gtk'"
+    "shell/a.cpp|\"shell/gtk/core.hpp\"|'shell' may not include 'shell/gtk'"
+    "commands/a.cpp|\"shell/app.hpp\",\"shell/gtk/core.hpp\"|'commands' may not include 'shell/gtk'"
+    "shell/a.hpp|\"runtime/runtime.hpp\"|'shell' may not include 'runtime'"
+    "shell/a.cpp|\"shell/update/feed.hpp\"|'shell' may not include 'shell/update'"
+    "shell/update/a.cpp|\"shell/app.hpp\",\"http/client.hpp\",<sodium.h>,<archive.h>|"
+    "shell/update/a.cpp|<gtk/gtk.h>|'shell/update' may not use gtk"
     "platform/a.cpp|\"platform/linux/x11_display.hpp\"|'platform' may not include 'platform/linux'"
     "settings/a.cpp|\"commands/states.hpp\"|'settings' may not include 'commands'"
     "auth/a.cpp|<gio/gio.h>|'auth' may not use gio"
@@ -17,7 +22,7 @@ set(cases
     "commands/a.cpp|<libsecret/secret.h>|'commands' may not use secret"
     "newfolder/a.cpp|<vector>|its folder is in no layer"
     "shell/a.cpp|<X11/keysym.h>,\"shell/json_nesting.hpp\",<brotli/decode.h>|"
-    "shell/gtk/webview/a.hpp|\"shell/gtk/app.hpp\",<webkit2/webkit2.h>,\"shell/invoke.hpp\"|"
+    "shell/gtk/webview/a.hpp|\"shell/gtk/core.hpp\",<webkit2/webkit2.h>,\"shell/app.hpp\"|"
     "app/a.cpp|<openssl/evp.h>|'app' may not use openssl"
     "app/a.cpp|\"config/app_config.hpp\",\"platform/url_opener.hpp\",\"lexorin/version.hpp\",<vector>|"
     "text/a.cpp|\"runtime/runtime.hpp\"|'text' may not include 'runtime'"

@@ -9,8 +9,9 @@
 #      modifiers included; once all are up the panel opens once, with the copied selection.
 # Runs inside tests/support/with-desktop.
 #   capture_on_release.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <capture-target>
+#                         <find-window>
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 target=$6
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 target=$6 find_window=$7
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -22,17 +23,12 @@ trap cleanup EXIT
 # shellcheck source=../support/panel_desktop.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/panel_desktop.sh"
 
-start_service "$service" light
 # A quick auto-repeat, so that each hold below repeats the key many times.
 xset r on
 xset r rate 200 40
 
-start_watch_and_editor "$watch" "$editor"
-"$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
-# Ready once the start-up's drawing of the panel is over.
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
+start_panel_desktop "$service" "$watch" "$editor"
+start_lexorin "$lexorin"
 
 for text in "Held past the repeat" "Held a second time"; do
   select_all_of "$text"

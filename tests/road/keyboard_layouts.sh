@@ -8,8 +8,9 @@
 #      saved, grabbed, and opens the panel.
 # Runs inside tests/support/with-desktop.
 #   keyboard_layouts.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <keyboard-group>
+#                       <find-window>
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 group=$6
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 group=$6 find_window=$7
 wait_seconds=60
 settings="$XDG_DATA_HOME/app.lexorin.main/settings.json"
 # shellcheck source=../support/scratch.sh
@@ -26,14 +27,9 @@ failure_context() { echo "--- keyboard"; setxkbmap -query; }
 # shellcheck source=../support/tray_menu.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/tray_menu.sh"
 
-start_lexorin() {
-  local started
-  started=$(unmaps)
-  "$lexorin" 2>>"$work/err" &
-  app=$!
-  pids+=($app)
-  # Ready once the start-up's drawing of the panel is over.
-  wait_for '[ "$(unmaps)" -gt "$started" ]' || fail "lexorin did not start"
+# lexorin, ready, with its shortcut registered.
+start_registered() {
+  start_lexorin "$lexorin"
   ! grep -q "could not register" "$work/err" || fail "lexorin did not register its shortcut"
 }
 stop_lexorin() {
@@ -65,13 +61,12 @@ road() {
   echo "ok   $text"
 }
 
-start_service "$service" light
-start_watch_and_editor "$watch" "$editor"
+start_panel_desktop "$service" "$watch" "$editor"
 
 # 1. Each layout, with each of its groups active.
 for layout in us us,ru ru,us de fr; do
   setxkbmap -layout "$layout"
-  start_lexorin
+  start_registered
   groups=$(($(tr -cd , <<<"$layout" | wc -c) + 1))
   for g in $(seq 1 "$groups"); do
     "$group" "$g" || fail "could not make group $g of $layout active"
@@ -83,7 +78,7 @@ done
 # 2. A shortcut recorded on a keyboard whose first layout is Russian.
 setxkbmap -layout ru,us
 "$group" 1 || fail "could not make the Russian group active"
-start_lexorin
+start_registered
 wait_for 'menu_name=$(tray_name)' || fail "no tray item on the bus"
 tray_click "$menu_name" 'Settings\.\.\.' || fail "no Settings... item"
 page "Lexorin Settings" press "Record New" || fail "no Record New"

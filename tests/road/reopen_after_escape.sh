@@ -4,35 +4,19 @@
 # within moments of the key; a key that the page acted on but left to the window came back to a
 # window already hidden, was dropped there, and took the next opening's first key press with it.
 # Runs inside tests/support/with-desktop.
-#   reopen_after_escape.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> [rounds]
+#   reopen_after_escape.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <find-window>
+#                          [rounds]
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 rounds=${6:-8}
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 find_window=$6 rounds=${7:-8}
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
-fail() {
-  echo "FAIL $*"
-  echo "--- window events"; cat "$work/events"
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
+# shellcheck source=../support/panel_desktop.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/panel_desktop.sh"
 count() { grep -c "^$1 " "$work/events" || true; }
 
-start_service "$service" light
-
-# The watcher ends when its standard input closes: with this script.
-mkfifo "$work/watch.in"
-exec 4<>"$work/watch.in"
-"$watch" Lexorin <"$work/watch.in" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
-start_editor "$editor"
-
-"$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
-# Ready once the start-up's drawing of the panel is over.
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
+start_panel_desktop "$service" "$watch" "$editor"
+start_lexorin "$lexorin"
 
 # Opens the panel over the editor holding $1 selected, and waits until the page shows it.
 open_over_editor() {

@@ -13,6 +13,7 @@
 #include "app/tray.hpp"
 #include "commands/states.hpp"
 #include "road_session.hpp"
+#include "shell/app_handle.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -60,7 +61,10 @@ TEST_F(Road, ReplaceInSourcePastesIntoTheSourceApplicationOnce) {
   Editor& editor = road::editor();
   ASSERT_TRUE(editor.hold("Hello brave world", std::pair{6, 11}));
   xdotool("key ctrl+shift+e");
-  ASSERT_EQ(wait_events(1).size(), 1u);
+  // Opened on the selection: without one the replacement would go in beside the text.
+  const Json recorded = wait_events(1);
+  ASSERT_EQ(recorded.size(), 1u) << recorded.dump();
+  ASSERT_EQ(recorded[0]["event"], "shortcut-triggered-with-text") << recorded.dump();
   ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
   // Past the opening's 300 ms shield, as a person choosing an action would be.
   std::this_thread::sleep_for(500ms);
@@ -84,7 +88,7 @@ TEST_F(Road, WithNothingSelectedThePanelSaysSo) {
   ASSERT_EQ(recorded.size(), 1u) << recorded.dump();
   EXPECT_EQ(recorded[0]["event"], "shortcut-triggered");
   EXPECT_EQ(recorded[0]["payload"], (Json{{"error", "unable-to-select-text"}}));
-  EXPECT_TRUE(eventually([] { return panel_visible(); }));
+  EXPECT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
   EXPECT_EQ(app().state<commands::PendingHotkeyContext>().get(), std::nullopt);
   EXPECT_EQ(editor.text(), "nothing is selected here");
 }
@@ -119,7 +123,9 @@ TEST_F(Road, OpenFromTheTrayShowsWhatIsSelectedNow) {
 void open_panel_on_selection() {
   ASSERT_TRUE(editor().hold("Hello brave world", std::pair{6, 11}));
   xdotool("key ctrl+shift+e");
-  ASSERT_EQ(wait_events(1).size(), 1u);
+  const Json recorded = wait_events(1);
+  ASSERT_EQ(recorded.size(), 1u) << recorded.dump();
+  ASSERT_EQ(recorded[0]["event"], "shortcut-triggered-with-text") << recorded.dump();
   ASSERT_TRUE(eventually([] { return panel_visible() && panel_focused(); }));
   std::this_thread::sleep_for(500ms);
 }

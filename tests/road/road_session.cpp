@@ -16,6 +16,7 @@
 
 #include "app/run.hpp"
 #include "settings/settings.hpp"
+#include "shell/app.hpp"
 #include "shell/gtk/page_script.hpp"
 #include "shell/store.hpp"
 
@@ -37,6 +38,13 @@ std::unique_ptr<Editor> g_editor;
 std::mutex g_exit_mutex;
 std::condition_variable g_exit_changed;
 bool g_exited = false;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 }  // namespace
 
@@ -119,6 +127,7 @@ Editor::Editor(const std::string& program) {
   dir_ = std::filesystem::temp_directory_path() / ("road-editor-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir_);
   report_ = dir_ / "text";
+  taken_ = dir_ / "text.taken";
   std::vector<std::string> args{program, report_.string(), ""};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -147,7 +156,10 @@ bool Editor::hold(const std::string& text, std::optional<std::pair<int, int>> se
   const std::string line =
       std::to_string(start) + " " + std::to_string(end) + " " + (editable ? "1 " : "0 ") + text + "\n";
   if (::write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
-  if (!eventually([&] { return this->text() == text; }, 30s)) {
+  // Waited for by its number, not by the text: the same text again would be there before the line
+  // is taken, and the selection with it would come later, after the shortcut had found none.
+  const std::string taken = std::to_string(++lines_sent_);
+  if (!eventually([&] { return read_file(taken_) == taken && this->text() == text; }, 30s)) {
     std::fprintf(stderr, "the road editor did not take the text\n");
     return false;
   }
@@ -157,7 +169,9 @@ bool Editor::hold(const std::string& text, std::optional<std::pair<int, int>> se
       [&] {
         if (run_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Road Editor") return true;
         if (std::chrono::steady_clock::now() - asked > 1s) {
-          std::system("timeout 10 xdotool search --name '^Road Editor$' windowactivate >/dev/null 2>&1");
+          std::system("w=$('" LEXORIN_FIND_WINDOW
+                      "' --name '^Road Editor$' | head -n 1) &&"
+                      " timeout 10 xdotool windowactivate \"$w\" >/dev/null 2>&1");
           asked = std::chrono::steady_clock::now();
         }
         return false;
@@ -168,12 +182,7 @@ bool Editor::hold(const std::string& text, std::optional<std::pair<int, int>> se
   return active;
 }
 
-std::string Editor::text() const {
-  std::ifstream in(report_);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Editor::text() const { return read_file(report_); }
 
 Editor& editor() { return *g_editor; }
 
@@ -212,7 +221,15 @@ void Road::SetUpTestSuite() {
 void Road::TearDownTestSuite() { g_editor.reset(); }
 
 void Road::SetUp() {
-  if (panel_visible()) (void)panel().hide();
+  // Closed as a person closes it, so that the page closes its content too: a window hidden from here
+  // before it had the focus never tells the page of a focus loss, and the next opening would then
+  // find the content of the last one still open.
+  if (panel_visible()) {
+    (void)panel().set_focus();
+    ASSERT_TRUE(eventually([] { return panel_focused(); })) << "the visible panel does not take the focus";
+    xdotool("key Escape");
+    ASSERT_TRUE(eventually([] { return !panel_visible(); }, 15s)) << "Escape did not close the panel";
+  }
   clear_events();
 }
 

@@ -17,8 +17,8 @@
 
 #include "app/panel.hpp"
 #include "auth/endpoints.hpp"
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/window.hpp"
+#include "shell/app.hpp"
+#include "shell/window.hpp"
 
 namespace lexorin::road {
 
@@ -70,14 +70,15 @@ class Editor {
   bool started() const { return pid_ > 0; }
 
   // Replaces the text, selects the range (none: no selection), makes the text editable or
-  // read-only, and brings the editor to the front.
+  // read-only, and brings the editor to the front; returns once the editor has done it.
   bool hold(const std::string& text, std::optional<std::pair<int, int>> selection, bool editable = true);
   std::string text() const;
 
  private:
-  std::filesystem::path dir_, report_;
+  std::filesystem::path dir_, report_, taken_;
   pid_t pid_ = -1;
   int input_ = -1;
+  int lines_sent_ = 0;
 };
 
 Editor& editor();

@@ -12,7 +12,7 @@
 #include "road_session.hpp"
 #include "server.hpp"
 #include "service_api.hpp"
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -56,7 +56,7 @@ void open_on_selection(const std::string& whole, std::pair<int, int> selection, 
   xdotool("key ctrl+shift+e");
   const Json recorded = wait_events(1);
   ASSERT_GE(recorded.size(), 1u);
-  const Json opened = recorded[0];
+  const Json& opened = recorded[0];
   ASSERT_EQ(opened["event"], "shortcut-triggered-with-text") << recorded.dump();
   ASSERT_EQ(opened["payload"]["text"], selected);
   // Whether the selection can be replaced is known only to the accessibility reader.

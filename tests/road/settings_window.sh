@@ -9,13 +9,14 @@
 #      old Ctrl+Shift+E does nothing;
 #   4. after a restart the stored Ctrl+Alt+K is the shortcut in force.
 # On the way it checks that the window shows the version the build was made with.
-#   settings_window.sh <lexorin> <road-editor> <hold-shortcut> <page-reader> <version>
+#   settings_window.sh <lexorin> <road-editor> <hold-shortcut> <page-reader> <find-window> <version>
 set -euo pipefail
 lexorin=$1
 editor=$2
 hold=$3
 reader=$4
-version=$5
+find_window=$5
+version=$6
 settings="$XDG_DATA_HOME/app.lexorin.main/settings.json"
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -37,11 +38,12 @@ fail() {
 # The page of one of lexorin's windows, by its title ("Lexorin Settings", or "Lexorin" for the panel).
 page() { timeout 60 "$reader" "$app" "$@"; }
 step() { echo "settings window: $*"; }
-panel_visible() { [ -n "$(xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null)" ]; }
+panel_visible() { find_windows --onlyvisible --name '^Lexorin$' >/dev/null; }
 active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 activate() {
+  local window
   for _ in $(seq 1 20); do
-    timeout 10 xdotool search --name "^$1\$" windowactivate >/dev/null 2>&1 || true
+    window=$(find_windows --name "^$1\$" | head -n 1) && timeout 10 xdotool windowactivate "$window" >/dev/null 2>&1 || true
     wait_for "active_is '$1'" && { sleep 0.3; return 0; }
   done
   fail "could not bring '$1' to the front"
@@ -49,7 +51,7 @@ activate() {
 # A pixel of a window, as "r g b", at a point inside it.
 pixel() {
   local id
-  id=$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)
+  id=$(find_windows --onlyvisible --name "^$1\$" | head -n 1)
   timeout 20 import -window "$id" "$work/shot.png" 2>/dev/null
   convert "$work/shot.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
 }
@@ -70,8 +72,7 @@ start_app() {
 
 open_settings_from_tray() {
   tray_click "$menu_name" 'Settings\.\.\.' || fail "no Settings... item"
-  wait_for '[ -n "$(xdotool search --onlyvisible --name "^Lexorin Settings$" 2>/dev/null)" ]' ||
-    fail "Settings... showed no settings window"
+  window_soon --onlyvisible --name "^Lexorin Settings$" >/dev/null || fail "Settings... showed no settings window"
   page "Lexorin Settings" find "Record New" || fail "the settings page did not come up"
 }
 
@@ -108,7 +109,7 @@ mkfifo "$work/editor.in"
 "$editor" "$work/editor.txt" "Hello brave world" 6 11 <"$work/editor.in" >/dev/null 2>&1 &
 pids+=($!)
 exec {editor_input}<>"$work/editor.in"  # read-write: never blocks, whatever the editor does
-wait_for '[ -n "$(xdotool search --onlyvisible --name "^Road Editor$" 2>/dev/null)" ]' || fail "no road editor"
+window_soon --onlyvisible --name "^Road Editor$" >/dev/null || fail "no road editor"
 
 step "start"
 start_app

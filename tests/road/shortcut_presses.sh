@@ -11,9 +11,9 @@
 #      the recorder still takes the next combination.
 # Runs inside tests/support/with-desktop.
 #   shortcut_presses.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <hold-shortcut>
-#                       <capture-target> <focus-thief>
+#                       <capture-target> <focus-thief> <find-window>
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 hold=$6 target=$7 thief=$8
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 hold=$6 target=$7 thief=$8 find_window=$9
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -22,13 +22,8 @@ wait_seconds=60
 # shellcheck source=../support/tray_menu.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/tray_menu.sh"
 
-start_service "$service" light
-start_watch_and_editor "$watch" "$editor"
-"$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
-# Ready once the start-up's drawing of the panel is over.
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
+start_panel_desktop "$service" "$watch" "$editor"
+start_lexorin "$lexorin"
 
 # 1. The focus taken away while the panel comes up: another client activates the editor the moment
 # the panel is active.

@@ -12,6 +12,9 @@ add_test(NAME road.hotkeys COMMAND ${WITH_DESKTOP} $<TARGET_FILE:road_hotkeys_te
 add_library(road_session STATIC ${ROAD_DIR}/road_session.cpp)
 target_include_directories(road_session PUBLIC ${ROAD_DIR})
 target_link_libraries(road_session PUBLIC lexorin_core GTest::gtest)
+# The drivers' search for windows (tests/programs/find-window), by its path.
+add_dependencies(road_session find-window)
+target_compile_definitions(road_session PUBLIC LEXORIN_FIND_WINDOW="$<TARGET_FILE:find-window>")
 
 add_executable(road_driver ${ROAD_DIR}/road_driver.cpp ${LEXORIN_ASSET_SOURCES})
 target_link_libraries(road_driver PRIVATE road_session)
@@ -47,20 +50,21 @@ add_test(NAME road.startup_notices
 add_test(NAME road.capture_on_release
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/capture_on_release.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
-                 $<TARGET_FILE:lexorin-capture-target>)
+                 $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:find-window>)
 
 # Layouts other than us, Cyrillic first among them: the shortcut and the road by physical keys.
 add_test(NAME road.keyboard_layouts
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/keyboard_layouts.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
-                 $<TARGET_FILE:keyboard-group>)
+                 $<TARGET_FILE:keyboard-group> $<TARGET_FILE:find-window>)
 
 # Presses that must open the panel once at most, or read nothing: twice in a row, a focus lost while
 # the panel comes up, over the settings window and its recorder.
 add_test(NAME road.shortcut_presses
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/shortcut_presses.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
                  $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>
-                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:focus-thief>)
+                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:focus-thief>
+                 $<TARGET_FILE:find-window>)
 
 # Escape at once on the first opening after start-up, which the page takes in late: the panel
 # closes, and the next opening shows its own selection.
@@ -73,16 +77,17 @@ add_test(NAME road.escape_at_first_opening
 # right after reopening all reach the page.
 add_test(NAME road.reopen_after_escape
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/reopen_after_escape.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
-                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+                 $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice> $<TARGET_FILE:find-window>)
 
-add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin>)
+add_test(NAME road.tray COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:find-window>)
 # Without a StatusNotifierItem host, in an XEmbed tray that tells no colours: a visible icon, a tooltip.
 add_test(NAME road.tray_xembed COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/tray_xembed.sh $<TARGET_FILE:lexorin>)
 
 # The settings window from the tray: theme, a refused and a good shortcut, and a restart.
 add_test(NAME road.settings_window
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/settings_window.sh $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor>
-                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:page-reader> ${PROJECT_VERSION})
+                 $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:page-reader> $<TARGET_FILE:find-window>
+                 ${PROJECT_VERSION})
 set_tests_properties(road.settings_window PROPERTIES
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/settings-window")
 

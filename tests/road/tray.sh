@@ -4,9 +4,9 @@
 # window), Open (the panel), Check for Updates, Help (the web site's help page in
 # the default browser), Quit (status 0, settings written), and the icon: a
 # symbolic one for hosts that colour it, with light and dark pixmaps beside it.
-#   tray.sh <lexorin>
+#   tray.sh <lexorin> <find-window>
 set -euo pipefail
-lexorin=$1
+lexorin=$1 find_window=$2
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 # Conditions are waited for 60 s at the most.
@@ -45,13 +45,14 @@ click() { bus --dest "$name" --object-path "$item/Menu" --method com.canonical.d
 
 # Settings... twice: one settings window.
 click "Settings\.\.\."
-wait_for '[ "$(xdotool search --onlyvisible --name "^Lexorin Settings$" | wc -l)" = 1 ]' || fail "no settings window"
+settings_windows() { find_windows "$@" --name "^Lexorin Settings$" | wc -l; }
+wait_for '[ "$(settings_windows --onlyvisible)" = 1 ]' || fail "no settings window"
 click "Settings\.\.\."
 sleep 1
-[ "$(xdotool search --name "^Lexorin Settings$" | wc -l)" = 1 ] || fail "more than one settings window"
+[ "$(settings_windows)" = 1 ] || fail "more than one settings window"
 
 # Settings... brings a minimised settings window back to the front, focused.
-settings_shown() { xdotool search --onlyvisible --name "^Lexorin Settings$" 2>/dev/null; }
+settings_shown() { find_windows --onlyvisible --name "^Lexorin Settings$"; }
 first=$(settings_shown)
 xdotool windowminimize "$first"
 wait_for '[ -z "$(settings_shown)" ]' || fail "the settings window could not be minimised"
@@ -61,14 +62,14 @@ wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$first" ]' || fail "the 
 
 # Once the user has closed it, Settings... makes a new one.
 xdotool key --clearmodifiers alt+F4
-wait_for '[ -z "$(xdotool search --name "^Lexorin Settings$" 2>/dev/null)" ]' || fail "the settings window did not close"
+wait_for '[ "$(settings_windows)" = 0 ]' || fail "the settings window did not close"
 kill -0 "$app" || fail "closing the settings window ended lexorin"
 click "Settings\.\.\."
 wait_for '[ -n "$(settings_shown)" ]' || fail "no settings window after the first was closed"
-[ "$(xdotool search --name "^Lexorin Settings$" | wc -l)" = 1 ] || fail "more than one settings window"
+[ "$(settings_windows)" = 1 ] || fail "more than one settings window"
 
 # Open: the panel opens (nothing is selected, so with its message).
-panel_visible() { [ -n "$(xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null)" ]; }
+panel_visible() { find_windows --onlyvisible --name '^Lexorin$' >/dev/null; }
 wait_for '! panel_visible' || fail "the panel is visible before Open"
 click "Open Lexorin"
 wait_for 'panel_visible' || fail "Open did not show the panel"

@@ -7,7 +7,7 @@
 #include "commands/states.hpp"
 #include "commands/stream_commands.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::testing {
 namespace {
@@ -23,7 +23,7 @@ class StreamCommandsTest : public ::testing::Test {
     builder.manage(std::make_shared<llm::LlmClient>(std::move(*llm)));
   }
 
-  shell::CommandResult call(commands::CommandBody body, std::string_view name, json args) {
+  shell::CommandResult call(commands::CommandBody body, std::string_view name, shell::Json args) {
     auto future =
         asio::co_spawn(rt.executor(), body(commands::Call{builder.handle(), std::move(args), "panel", name}),
                        asio::use_future);

@@ -2,8 +2,9 @@
 # The real executable starts to an idle loop with its panel window created
 # hidden from its definition: 600x300, with an alpha channel.
 # Runs inside tests/support/with-desktop.
+#   lexorin_starts.sh <lexorin> <find-window>
 set -euo pipefail
-lexorin="$1"
+lexorin="$1" find_window="$2"
 
 "$lexorin" 2>"$HOME/lexorin.err" &
 pid=$!
@@ -11,11 +12,10 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 window=""
 for _ in $(seq 1 200); do
-  # The search ignores case; GTK's hidden leader window is named "lexorin", and the tray icon's
-  # window (where no StatusNotifierItem host runs) is named "Lexorin" too, but has no window type.
-  for candidate in $(xdotool search --name '^Lexorin$' 2>/dev/null || true); do
-    if xprop -id "$candidate" WM_NAME | grep -q '= "Lexorin"$' &&
-      xprop -id "$candidate" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NORMAL; then window=$candidate; fi
+  # The tray icon's window (where no StatusNotifierItem host runs) is named "Lexorin" too, but has
+  # no window type.
+  for candidate in $("$find_window" --name '^Lexorin$' || true); do
+    if xprop -id "$candidate" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NORMAL; then window=$candidate; fi
   done
   [ -n "$window" ] && break
   sleep 0.05

@@ -4,9 +4,9 @@
 # icon (its window, of the class app.lexorin.main, appears), keeps running, and ends with
 # status 0 through the tray menu's Quit, reached over D-Bus, with nothing reported by a
 # sanitizer.
-#   lexorin_starts_without_tray_host.sh <lexorin> <starts>
+#   lexorin_starts_without_tray_host.sh <lexorin> <find-window> <starts>
 set -euo pipefail
-lexorin=$1 starts=$2
+lexorin=$1 find_window=$2 starts=$3
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 # shellcheck source=../support/tray_menu.sh
@@ -31,7 +31,7 @@ for n in $(seq 1 "$starts"); do
   "$lexorin" 2>"$err" &
   app=$!
   pids=("$app")
-  fallback_icon() { xdotool search --pid "$app" --class '^app\.lexorin\.main$' >/dev/null 2>&1; }
+  fallback_icon() { find_windows --pid "$app" --class '^app\.lexorin\.main$' >/dev/null; }
   wait_for 'fallback_icon || ! kill -0 "$app" 2>/dev/null' || fail "no fallback icon"
   # The tray menu is served on the connection that holds the application's name.
   wait_for '{ [ "$(owner_pid)" = "$app" ] && menu_has_quit; } || ! kill -0 "$app" 2>/dev/null' ||

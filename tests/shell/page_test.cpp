@@ -21,10 +21,13 @@
 #include "app/dispatcher.hpp"
 #include "lexorin/version.hpp"
 #include "road_session.hpp"
+#include "runtime/runtime.hpp"
 #include "server.hpp"
 #include "settings/settings.hpp"
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/app.hpp"
+#include "shell/global_shortcut.hpp"
 #include "shell/gtk/page_script.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::road {
 namespace {
@@ -253,9 +256,9 @@ TEST_F(Page, WindowOperationsFromThePage) {
       << "monitors in physical pixels: " << sized;
 
   // The window manager sees equal minimum and maximum sizes: the user cannot resize.
-  const std::string hints = run_output(
-      "for w in $(xdotool search --name '^Lexorin$'); do xprop -id $w WM_NAME WM_NORMAL_HINTS; done "
-      "2>/dev/null");
+  const std::string hints = run_output("for w in $('" LEXORIN_FIND_WINDOW
+                                       "' --name '^Lexorin$'); do xprop -id $w WM_NAME WM_NORMAL_HINTS; done "
+                                       "2>/dev/null");
   EXPECT_NE(hints.find("program specified minimum size: 420 by 260"), std::string::npos) << hints;
   EXPECT_NE(hints.find("program specified maximum size: 420 by 260"), std::string::npos) << hints;
 
@@ -269,7 +272,8 @@ TEST_F(Page, WindowOperationsFromThePage) {
   // the panel has seen; hidden and shown again, the panel must still win the focus back.
   const int clicked = std::system(
       "xmessage -name probe-other -geometry 300x100+700+400 'other application' >/dev/null 2>&1 &"
-      " for i in $(seq 1 100); do w=$(xdotool search --classname '^probe-other$' | head -n1);"
+      " for i in $(seq 1 100); do w=$('" LEXORIN_FIND_WINDOW
+      "' --classname '^probe-other$' | head -n1);"
       " [ -n \"$w\" ] && break; sleep 0.05; done; [ -n \"$w\" ] && sleep 0.3 &&"
       " xdotool mousemove --window $w 20 20 click 1");
   EXPECT_EQ(clicked, 0) << "another application is clicked";

@@ -7,37 +7,19 @@
 # the caret after End and after Home differ (it is drawn), and the same spot looks the same for
 # 2.4 s, four blink phases of the desktop's default pace.
 # Runs inside tests/support/with-desktop.
-#   panel_at_rest.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
+#   panel_at_rest.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <find-window>
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 find_window=$6
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
-fail() {
-  echo "FAIL $*"
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
+# shellcheck source=../support/panel_desktop.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/panel_desktop.sh"
 
-start_service "$service" light
-# The watcher and the editor end when their standard input closes: with this script.
-mkfifo "$work/input"
-exec 3<>"$work/input"
-"$watch" Lexorin <"$work/input" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
+start_panel_desktop "$service" "$watch" "$editor"
 text="A steady caret"
-"$editor" "$work/editor.report" "$text" 0 "${#text}" <"$work/input" >/dev/null 2>&1 &
-pids+=($!)
-wait_for '[ -n "$(xdotool search --name "^Road Editor$" 2>/dev/null)" ]' || fail "no editor window"
-editor_window=$(xdotool search --name '^Road Editor$' | head -1)
-xdotool windowactivate --sync "$editor_window"
-
-env -u WEBKIT_DISABLE_COMPOSITING_MODE "$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
-# Ready once the start-up's drawing of the panel is over.
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
+select_all_of "$text"
+start_lexorin env -u WEBKIT_DISABLE_COMPOSITING_MODE "$lexorin"
 xdotool windowactivate --sync "$editor_window"
 xdotool key ctrl+shift+e
 "$reader" "$app" Lexorin find "$text" >/dev/null || fail "the shortcut did not open the panel on the selection"

@@ -6,9 +6,9 @@
 #   3. the window's X shape is the card with its corner handles, and goes and comes back with a
 #      compositor (xcompmgr).
 # Runs inside tests/support/with-desktop.
-#   panel_card.sh <lexorin>
+#   panel_card.sh <lexorin> <find-window>
 set -euo pipefail
-lexorin=$1
+lexorin=$1 find_window=$2
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 fail() {
@@ -22,7 +22,7 @@ shot() { import -screen -window root "$work/$1.png"; }
 region() { convert "$work/$1.png" -crop "$2" +repage txt:- | tail -n +2 | awk '{print $3}'; }
 # Mean brightness (0 to 1) of a rectangle of a screenshot.
 brightness() { convert "$work/$1.png" -crop "$2" +repage -colorspace Gray -format "%[fx:mean]" info:; }
-panel() { xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null | head -1; }
+panel() { find_windows --onlyvisible --name '^Lexorin$' | head -1; }
 shape_of() { xwininfo -id "$1" -shape | grep -E "Window shape extents|No window shape"; }
 
 # A backdrop that is neither black nor white, so that both a black frame and a missing card show.
@@ -33,7 +33,7 @@ xsetroot -solid "#3366cc"
 pids+=($!)
 app=$!
 # The panel window exists once the page is loading; the shortcut is registered by then.
-wait_for '[ -n "$(xdotool search --name "^Lexorin$" 2>/dev/null)" ]' || fail "lexorin did not start"
+window_soon --name '^Lexorin$' >/dev/null || fail "lexorin did not start"
 sleep 2
 shot before
 

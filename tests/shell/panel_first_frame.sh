@@ -9,8 +9,9 @@
 # compositor X shows newly revealed parts black until they are painted, for a frame or so.)
 # Runs inside tests/support/with-desktop.
 #   panel_first_frame.sh <lexorin> <road-editor> <page-reader> <devservice> <screen-frames>
+#                        <find-window>
 set -euo pipefail
-lexorin=$1 editor=$2 reader=$3 service=$4 frames=$5
+lexorin=$1 editor=$2 reader=$3 service=$4 frames=$5 find_window=$6
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -20,7 +21,7 @@ fail() {
   cat "$work/err" >&2 2>/dev/null || true
   exit 1
 }
-panel_mapped() { [ -n "$(xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null)" ]; }
+panel_mapped() { find_windows --onlyvisible --name '^Lexorin$' >/dev/null; }
 
 start_service "$service" light
 # A light backdrop (a compositing manager paints its own grey instead).
@@ -31,7 +32,7 @@ start_editor "$editor"
 "$lexorin" 2>"$work/err" &
 app=$!
 pids+=($app)
-wait_for '[ -n "$(xdotool search --name "^Lexorin$" 2>/dev/null)" ]' || fail "lexorin did not start"
+window_soon --name '^Lexorin$' >/dev/null || fail "lexorin did not start"
 sleep 3
 
 blocks=$(printf '█%.0s' $(seq 1 3000))
@@ -41,7 +42,9 @@ large=$(head -c 1048576 < /dev/zero | tr '\0' '.')
 # Opens the panel over the editor holding $1 selected; waits until the page shows $2.
 open_with() {
   printf '0 %d 1 %s\n' "${#1}" "$1" >&3
-  sleep 0.3
+  # The editor reports its text once it holds it (1 MB takes a while on a busy machine).
+  printf '%s' "$1" >"$work/expected"
+  wait_for 'cmp -s "$work/expected" "$work/editor.report"' || fail "the editor did not take the text"
   xdotool windowactivate --sync "$editor_window"
   wait_for '[ "$(xdotool getactivewindow)" = "$editor_window" ]' || fail "the editor did not become active"
   xdotool key ctrl+shift+e
@@ -59,17 +62,22 @@ text_area() { convert "$1" -crop 480x80+60+40 +repage -colorspace Gray -format "
 watch_opening() {
   local name=$1 text=$2 shown=$3 watch_ms=$4
   open_with "$blocks" "████"
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^Lexorin$' | head -1)")"
+  eval "$(xdotool getwindowgeometry --shell "$(find_windows --onlyvisible --name '^Lexorin$' | head -1)")"
   local area="${WIDTH}x${HEIGHT}+${X}+${Y}"
-  import -screen -window root -crop "$area" "$work/blocks.ppm"
+  # What the screen shows there, once a compositor (slow on a busy machine) has drawn it: the
+  # blocks, then after closing the backdrop.
+  shot_stripes() {
+    import -screen -window root -crop "$area" "$work/$1.ppm"
+    read -r _ stripes < <(text_area "$work/$1.ppm")
+    awk -v s="$stripes" "BEGIN { exit !(s $2 0.25) }"
+  }
+  local stripes
+  wait_for 'shot_stripes blocks ">"' 10 || fail "$name: the blocks do not stripe the text area ($stripes)"
   close_panel
-  sleep 0.3
-  import -screen -window root -crop "$area" "$work/backdrop.ppm"
-  local old backdrop stripes
+  wait_for 'shot_stripes backdrop "<="' 10 || fail "$name: the closed panel stays on screen ($stripes)"
+  local old backdrop
   read -r old stripes < <(text_area "$work/blocks.ppm")
   read -r backdrop _ < <(text_area "$work/backdrop.ppm")
-  awk -v s="$stripes" 'BEGIN { exit !(s > 0.25) }' || fail "$name: the blocks do not stripe the text area ($stripes)"
   awk -v o="$old" -v b="$backdrop" 'BEGIN { exit !(o < b - 0.1) }' ||
     fail "$name: the blocks ($old) do not darken the text area against the backdrop ($backdrop)"
   local limit

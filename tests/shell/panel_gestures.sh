@@ -4,11 +4,12 @@
 # pointer goes: the window ends exactly where the pointer says, drag after drag.
 # Runs inside tests/support/with-desktop, against the development service so
 # that the panel shows its editor.
-#   panel_gestures.sh <lexorin> <devservice> <page-reader>
+#   panel_gestures.sh <lexorin> <devservice> <page-reader> <find-window>
 set -euo pipefail
 lexorin=$1
 devservice=$2
 reader=$3
+find_window=$4
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 fail() {
@@ -23,10 +24,10 @@ start_service "$devservice" system
 "$lexorin" 2>"$work/err" &
 pids+=($!)
 app=$!
-wait_for '[ -n "$(xdotool search --name "^Lexorin$" 2>/dev/null)" ]' || fail "lexorin did not start"
+window_soon --name '^Lexorin$' >/dev/null || fail "lexorin did not start"
 sleep 2
 xdotool key ctrl+shift+e
-panel() { xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null | head -1; }
+panel() { find_windows --onlyvisible --name '^Lexorin$' | head -1; }
 wait_for '[ -n "$(panel)" ]' || fail "the shortcut did not show the panel"
 window=$(panel)
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }

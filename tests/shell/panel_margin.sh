@@ -8,37 +8,30 @@
 #      has lost the focus, closes;
 #   3. the window asks compositing managers for no shadow of theirs: its margin is the page's own.
 # Runs inside tests/support/with-desktop.
-#   panel_margin.sh <lexorin> <click-catcher> <map-watch>
+#   panel_margin.sh <lexorin> <click-catcher> <map-watch> <find-window>
 set -euo pipefail
-lexorin=$1 catcher=$2 watch=$3
+lexorin=$1 catcher=$2 watch=$3 find_window=$4
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
-fail() {
-  echo "FAIL $*"
+# shellcheck source=../support/panel_desktop.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/panel_desktop.sh"
+failure_context() {
   import -screen -window root "${LEXORIN_TEST_SHOTS:-/tmp}/panel_margin.png" 2>/dev/null || true
   echo "--- clicks behind"; cat "$work/clicks" 2>/dev/null || true
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
 }
 
-# The helpers end when their standard input closes: with this script.
+# The window behind ends when its standard input closes: with this script.
 mkfifo "$work/input"
 exec 3<>"$work/input"
 "$catcher" Behind <"$work/input" >"$work/clicks" &
 pids+=($!)
 wait_for 'grep -q "^ready" "$work/clicks"' || fail "the window behind did not open"
-"$watch" Lexorin <"$work/input" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
-
-"$lexorin" 2>"$work/err" &
-app=$!
-pids+=($app)
+start_watch "$watch"
 # At start-up the panel is drawn once off screen and hidden again; it is opened after that.
-wait_for 'grep -q "^unmap " "$work/events"' || fail "lexorin did not start"
+start_lexorin "$lexorin"
 
-panel() { xdotool search --onlyvisible --name '^Lexorin$' 2>/dev/null | head -1; }
+panel() { find_windows --onlyvisible --name '^Lexorin$' | head -1; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 pixel() { import -screen -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | tail -n 1 | awk '{print $3}'; }
 shape() { xwininfo -id "$window" -shape | grep -E "Window shape extents|No window shape"; }

@@ -8,34 +8,18 @@
 #   4. started again, the shortcut pressed while the warm-up has the panel mapped (the page may not
 #      listen yet) opens the panel with the selection, and Escape closes it.
 # Runs inside tests/support/with-desktop.
-#   panel_warm_up.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
+#   panel_warm_up.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <find-window>
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 find_window=$6
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
-fail() {
-  echo "FAIL $*"
-  echo "--- window events"; cat "$work/events"
-  cat "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
+# shellcheck source=../support/panel_desktop.sh
+. "$(cd "$(dirname "$0")" && pwd)/../support/panel_desktop.sh"
 
-start_service "$service" light
-
-# The watcher and the editor end when their standard input closes: with this script.
-mkfifo "$work/input"
-exec 3<>"$work/input"
-"$watch" Lexorin <"$work/input" >"$work/events" &
-pids+=($!)
-wait_for 'grep -q "^ready" "$work/events"' || fail "map-watch did not start"
-
+start_panel_desktop "$service" "$watch" "$editor"
 text="Selected before the first opening"
-"$editor" "$work/editor.report" "$text" 0 "${#text}" <"$work/input" >/dev/null 2>&1 &
-pids+=($!)
-wait_for '[ -n "$(xdotool search --name "^Road Editor$" 2>/dev/null)" ]' || fail "no editor window"
-editor_window=$(xdotool search --name '^Road Editor$' | head -1)
-xdotool windowactivate --sync "$editor_window"
+select_all_of "$text"
 wait_for '[ "$(xdotool getactivewindow)" = "$editor_window" ]' || fail "the editor did not become active"
 focus=$(xdotool getwindowfocus)
 

@@ -14,7 +14,7 @@ label_discovered_tests(shell_page_tests shell desktop)
 # The shipped executable itself, as a user starts it.
 add_test(NAME shell.lexorin_starts
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts.sh
-                 $<TARGET_FILE:lexorin>)
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:find-window>)
 set_tests_properties(shell.lexorin_starts PROPERTIES LABELS "shell;desktop" TIMEOUT 60 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The shipped executable where it cannot run at all: no display to open.
@@ -24,7 +24,7 @@ set_tests_properties(shell.lexorin_cannot_run PROPERTIES LABELS shell TIMEOUT 90
 # The shipped executable's panel without a compositing manager: cut to its card, no black box.
 add_test(NAME shell.panel_card
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_card.sh
-                 $<TARGET_FILE:lexorin>)
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:find-window>)
 set_tests_properties(shell.panel_card PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The shipped executable's panel takes the pointer on its card and corner handles only, with and
@@ -32,7 +32,8 @@ set_tests_properties(shell.panel_card PROPERTIES LABELS "shell;desktop" TIMEOUT 
 # clear margin reaches the window behind.
 add_test(NAME shell.panel_margin
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_margin.sh
-                 $<TARGET_FILE:lexorin> $<TARGET_FILE:click-catcher> $<TARGET_FILE:map-watch>)
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:click-catcher> $<TARGET_FILE:map-watch>
+                 $<TARGET_FILE:find-window>)
 set_tests_properties(shell.panel_margin PROPERTIES LABELS "shell;desktop" TIMEOUT 180 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-margin")
 
@@ -42,7 +43,7 @@ if(NOT TARGET devservice)
 endif()
 add_test(NAME shell.panel_gestures
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_gestures.sh
-                 $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice> $<TARGET_FILE:page-reader>)
+                 $<TARGET_FILE:lexorin> $<TARGET_FILE:devservice> $<TARGET_FILE:page-reader> $<TARGET_FILE:find-window>)
 set_tests_properties(shell.panel_gestures PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The settings file at start and at every kind of exit, on the shipped executable.
@@ -63,7 +64,7 @@ set_tests_properties(shell.lexorin_light PROPERTIES LABELS "shell;desktop" TIMEO
 add_test(NAME shell.panel_first_frame
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_first_frame.sh
                  $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:page-reader>
-                 $<TARGET_FILE:devservice> $<TARGET_FILE:screen-frames>)
+                 $<TARGET_FILE:devservice> $<TARGET_FILE:screen-frames> $<TARGET_FILE:find-window>)
 set_tests_properties(shell.panel_first_frame PROPERTIES LABELS "shell;desktop" TIMEOUT 180 FAIL_REGULAR_EXPRESSION "FAIL ")
 
 # The shipped executable draws its panel once at start-up: off screen, unmanaged, without the focus,
@@ -71,7 +72,7 @@ set_tests_properties(shell.panel_first_frame PROPERTIES LABELS "shell;desktop" T
 add_test(NAME shell.panel_warm_up
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_warm_up.sh
                  $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch>
-                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice> $<TARGET_FILE:find-window>)
 set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-warm-up")
 
@@ -80,7 +81,7 @@ set_tests_properties(shell.panel_warm_up PROPERTIES LABELS "shell;desktop" TIMEO
 add_test(NAME shell.panel_at_rest
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop ${CMAKE_CURRENT_LIST_DIR}/panel_at_rest.sh
                  $<TARGET_FILE:lexorin> $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch>
-                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice>)
+                 $<TARGET_FILE:page-reader> $<TARGET_FILE:devservice> $<TARGET_FILE:find-window>)
 set_tests_properties(shell.panel_at_rest PROPERTIES LABELS "shell;desktop" TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAIL "
                      ENVIRONMENT "LEXORIN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/panel-at-rest")
 
@@ -89,7 +90,8 @@ set_tests_properties(shell.panel_at_rest PROPERTIES LABELS "shell;desktop" TIMEO
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
   add_test(NAME shell.sanitized_starts_without_tray_host
            COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop
-                   ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts_without_tray_host.sh $<TARGET_FILE:lexorin> 20)
+                   ${CMAKE_CURRENT_LIST_DIR}/lexorin_starts_without_tray_host.sh $<TARGET_FILE:lexorin>
+                   $<TARGET_FILE:find-window> 20)
   set_tests_properties(shell.sanitized_starts_without_tray_host PROPERTIES LABELS "shell;desktop;sanitized"
                        TIMEOUT 600 FAIL_REGULAR_EXPRESSION "FAIL ")
 endif()

@@ -3,19 +3,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <memory>
 #include <stdexcept>
+
+#include "handles/owned.hpp"
 
 namespace lexorin::testing {
 
 namespace {
 
-struct WriterDeleter {
-  void operator()(archive* a) const { archive_write_free(a); }
-};
-struct EntryDeleter {
-  void operator()(archive_entry* e) const { archive_entry_free(e); }
-};
+using Writer = handles::Owned<archive, archive_write_free>;
+using Entry = handles::Owned<archive_entry, archive_entry_free>;
 
 la_ssize_t append(archive*, void* user, const void* data, size_t size) {
   static_cast<std::string*>(user)->append(static_cast<const char*>(data), size);
@@ -26,14 +23,14 @@ la_ssize_t append(archive*, void* user, const void* data, size_t size) {
 
 std::string make_tar(const std::vector<TarEntry>& entries, bool gzip) {
   std::string out;
-  const std::unique_ptr<archive, WriterDeleter> a(archive_write_new());
+  const Writer a(archive_write_new());
   archive_write_set_format_pax_restricted(a.get());
   if (gzip) archive_write_add_filter_gzip(a.get());
   archive_write_set_bytes_in_last_block(a.get(), 1);
   if (archive_write_open(a.get(), &out, nullptr, &append, nullptr) != ARCHIVE_OK)
     throw std::runtime_error(archive_error_string(a.get()));
   for (const TarEntry& e : entries) {
-    const std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
+    const Entry entry(archive_entry_new());
     archive_entry_set_pathname(entry.get(), e.name.c_str());
     archive_entry_set_perm(entry.get(), e.mode);
     switch (e.kind) {

@@ -70,7 +70,8 @@ Variant call(const ObjectRef& object, const char* interface, const char* method,
              const GVariantType* reply_type) {
   const Connection bus = connection();
   if (!bus) {
-    if (args) g_variant_unref(g_variant_ref_sink(args));
+    // Arguments not passed on are still ours to release (they are floating until a call takes them).
+    const Variant dropped(args != nullptr ? g_variant_ref_sink(args) : nullptr);
     return nullptr;
   }
   GError* raw = nullptr;
@@ -95,12 +96,12 @@ std::optional<std::vector<ObjectRef>> object_list(const ObjectRef& object, const
   const Variant reply = call(object, interface, method, args, G_VARIANT_TYPE("(a(so))"));
   if (!reply) return std::nullopt;
   std::vector<ObjectRef> out;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply.get(), "(a(so))", &iter);
+  GVariantIter* raw = nullptr;
+  g_variant_get(reply.get(), "(a(so))", &raw);
+  const handles::GVariantIterPtr iter(raw);
   const gchar* name = nullptr;
   const gchar* path = nullptr;
-  while (g_variant_iter_loop(iter, "(&s&o)", &name, &path)) out.push_back({name, path});
-  g_variant_iter_free(iter);
+  while (g_variant_iter_loop(iter.get(), "(&s&o)", &name, &path)) out.push_back({name, path});
   return out;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/linux/terminal.hpp"
 #include "platform/own_window.hpp"
 #include "platform/selection_reader.hpp"
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 namespace lexorin::platform {
 

@@ -11,7 +11,7 @@
 #include "platform/linux/a11y_status.hpp"
 #include "platform/linux/keymap.hpp"
 #include "platform/linux/x11_display.hpp"
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 namespace lexorin::platform {
 

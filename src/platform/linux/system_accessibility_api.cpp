@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "handles/glib.hpp"
 #include "platform/ax_api_trait.hpp"
 #include "platform/linux/a11y_status.hpp"
 #include "platform/linux/active_window.hpp"
@@ -54,11 +55,11 @@ std::optional<std::vector<guint32>> states_of(const ObjectRef& object) {
   const Variant reply = atspi::call(object, kAccessible, "GetState", nullptr, G_VARIANT_TYPE("(au)"));
   if (!reply) return std::nullopt;
   std::vector<guint32> words;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply.get(), "(au)", &iter);
+  GVariantIter* raw = nullptr;
+  g_variant_get(reply.get(), "(au)", &raw);
+  const handles::GVariantIterPtr iter(raw);
   guint32 word = 0;
-  while (g_variant_iter_next(iter, "u", &word)) words.push_back(word);
-  g_variant_iter_free(iter);
+  while (g_variant_iter_next(iter.get(), "u", &word)) words.push_back(word);
   return words;
 }
 
@@ -78,11 +79,11 @@ bool has_interface(const ObjectRef& object, std::string_view name) {
   const Variant reply = atspi::call(object, kAccessible, "GetInterfaces", nullptr, G_VARIANT_TYPE("(as)"));
   if (!reply) return false;
   bool found = false;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply.get(), "(as)", &iter);
+  GVariantIter* raw = nullptr;
+  g_variant_get(reply.get(), "(as)", &raw);
+  const handles::GVariantIterPtr iter(raw);
   const gchar* each = nullptr;
-  while (g_variant_iter_loop(iter, "&s", &each)) found = found || name == each;
-  g_variant_iter_free(iter);
+  while (g_variant_iter_loop(iter.get(), "&s", &each)) found = found || name == each;
   return found;
 }
 
@@ -294,10 +295,10 @@ std::optional<Element> SystemAccessibilityApi::ax_copy_attr(const Element& eleme
   // An application with an active window and no focused element does not expose its focus.
   if (!apps.matched || first.any_active_window) return std::nullopt;
 
-  // While the shortcut's key was down our key grab held the keyboard, so the application was told
+  // While the shortcut's key is down our key grab holds the keyboard, so the application was told
   // it lost the focus: it reports no active window and no focused element until a moment after the
-  // key came up (the shortcut's capture starts at that release). Its focus is read again once it
-  // has it back; the first look comes at once.
+  // key comes up, and the capture starts at the press. Its focus is read again once it has it
+  // back; the first look comes at once.
   const auto given_up = std::chrono::steady_clock::now() + kFocusReturnWait;
   while (std::chrono::steady_clock::now() < given_up) {
     if (auto again = find_focused(apps, false, search_limit()); again.focused)

@@ -43,7 +43,7 @@ bool has_property(const Connection& x, ::Window window, const char* name) {
   ErrorTrap trap(x.get());
   XGetWindowProperty(x.get(), window, x.atom(name), 0, 0, False, AnyPropertyType, &actual_type, &format,
                      &count, &remaining, &raw);
-  if (raw) XFree(raw);
+  const handles::XPtr<unsigned char> data(raw);
   return !trap.failed() && actual_type != None;
 }
 
@@ -99,10 +99,11 @@ std::optional<::Window> active_window(const Connection& x) {
   ErrorTrap trap(x.get());
   ::Window window = focus;
   for (int depth = 0; depth < 64; ++depth) {
-    ::Window root = None, parent = None, *children = nullptr;
+    ::Window root = None, parent = None, *raw = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(x.get(), window, &root, &parent, &children, &count)) return std::nullopt;
-    if (children) XFree(children);
+    const Status ok = XQueryTree(x.get(), window, &root, &parent, &raw, &count);
+    const handles::XPtr<::Window> children(raw);
+    if (!ok) return std::nullopt;
     if (parent == root || parent == None) break;
     window = parent;
   }
@@ -129,10 +130,10 @@ namespace {
 
 std::optional<::Window> parent_of(const Connection& x, ::Window window) {
   ErrorTrap trap(x.get());
-  ::Window root = None, parent = None, *children = nullptr;
+  ::Window root = None, parent = None, *raw = nullptr;
   unsigned int count = 0;
-  const Status ok = XQueryTree(x.get(), window, &root, &parent, &children, &count);
-  if (children) XFree(children);
+  const Status ok = XQueryTree(x.get(), window, &root, &parent, &raw, &count);
+  const handles::XPtr<::Window> children(raw);
   if (trap.failed() || !ok || parent == None || parent == root) return std::nullopt;
   return parent;
 }
@@ -187,13 +188,12 @@ std::vector<::Window> client_windows_by_stacking(const Connection& x) {
   }
   // Without a window manager the root's children are the top-level windows, bottom first.
   ErrorTrap trap(x.get());
-  ::Window root = None, parent = None, *children = nullptr;
+  ::Window root = None, parent = None, *raw = nullptr;
   unsigned int count = 0;
   std::vector<::Window> windows;
-  if (XQueryTree(x.get(), x.root(), &root, &parent, &children, &count) && children) {
-    windows.assign(children, children + count);
-    XFree(children);
-  }
+  const Status ok = XQueryTree(x.get(), x.root(), &root, &parent, &raw, &count);
+  const handles::XPtr<::Window> children(raw);
+  if (ok && children) windows.assign(children.get(), children.get() + count);
   if (trap.failed()) return {};
   return windows;
 }

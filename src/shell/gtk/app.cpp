@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 #include "shell/gtk/core.hpp"
 #include "shell/gtk/webview/caret.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"
@@ -15,10 +15,8 @@ namespace {
 
 std::string readable_type(const char* mangled) {
   int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-  std::free(demangled);
-  return name;
+  const handles::Owned<char, ::free> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status));
+  return status == 0 && demangled ? demangled.get() : mangled;
 }
 
 [[noreturn]] void fatal(const std::string& message) {
@@ -31,9 +29,7 @@ std::string readable_type(const char* mangled) {
 
 AppCore::AppCore() : runtime(std::make_unique<runtime::Runtime>()) {}
 
-AppCore::~AppCore() {
-  if (loop != nullptr) g_main_loop_unref(loop);
-}
+AppCore::~AppCore() = default;
 
 std::string to_json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -129,7 +125,7 @@ void AppHandle::exit(int code) const {
       const AppHandle app(core);
       for (auto& plugin : core->plugins) plugin->stop(app);
     }
-    if (core->loop != nullptr && core->loop_running) g_main_loop_quit(core->loop);
+    if (core->loop && core->loop_running) g_main_loop_quit(core->loop.get());
   });
 }
 
@@ -191,9 +187,9 @@ std::expected<int, std::string> Builder::run(Context context) {
     if (auto ready = core->setup(handle_); !ready) return std::unexpected(ready.error());
 
   if (!core->exit_requested) {
-    if (core->loop == nullptr) core->loop = g_main_loop_new(nullptr, FALSE);
+    if (!core->loop) core->loop.reset(g_main_loop_new(nullptr, FALSE));
     core->loop_running = true;
-    g_main_loop_run(core->loop);
+    g_main_loop_run(core->loop.get());
     core->loop_running = false;
   }
   // What the user had on the clipboard, which a capture may have put back under our name,

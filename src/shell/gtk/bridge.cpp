@@ -44,7 +44,7 @@ Resolver make_resolver(std::shared_ptr<WindowHost> host, WebKitScriptMessageRepl
       if (on_main_thread()) delete p;
     });
   });
-  return Resolver([host, owner](CommandResult result) {
+  return Resolver([host = std::move(host), owner](CommandResult result) {
     std::string text = reply_text(result);
     run_on_main_thread([host, owner, text = std::move(text)] {
       if (on_main_thread() && !host->closed()) owner->send(text);
@@ -108,11 +108,10 @@ std::string channel_script(const std::string& label) {
 void install_bridge(const std::shared_ptr<AppCore>& core, NativeWindow& window) {
   WebKitUserContentManager* content = window.content.get();
   const std::string source = channel_script(window.label);
-  WebKitUserScript* script =
+  const handles::Owned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr);
   handles::connect_signal(content, "script-message-with-reply-received::lexorin", on_message,
                           std::make_unique<BridgeData>(core, window.label));

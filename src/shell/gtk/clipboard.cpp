@@ -1,4 +1,4 @@
-#include "shell/gtk/clipboard.hpp"
+#include "shell/clipboard.hpp"
 
 #include <gtk/gtk.h>
 
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "handles/glib.hpp"
-#include "shell/gtk/app.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell::clipboard {
 
@@ -225,10 +226,11 @@ void hand_over_to_manager(std::chrono::milliseconds limit) {
   // gives it; the wait here is bounded by `limit`. The loop serves the manager's fetches.
   GtkWidget* requestor = gtk_invisible_new();
   gtk_widget_realize(requestor);
+  const handles::GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   struct Wait {
     GMainLoop* loop;
     GdkAtom manager;
-  } wait{g_main_loop_new(nullptr, FALSE), gdk_atom_intern_static_string("CLIPBOARD_MANAGER")};
+  } wait{loop.get(), gdk_atom_intern_static_string("CLIPBOARD_MANAGER")};
   const gulong answered =
       g_signal_connect(requestor, "selection-notify-event",
                        G_CALLBACK(+[](GtkWidget*, GdkEventSelection* event, gpointer user) -> gboolean {
@@ -250,7 +252,6 @@ void hand_over_to_manager(std::chrono::milliseconds limit) {
   if (GSource* pending = g_main_context_find_source_by_id(nullptr, timer)) g_source_destroy(pending);
   g_signal_handler_disconnect(requestor, answered);
   gtk_widget_destroy(requestor);
-  g_main_loop_unref(wait.loop);
 }
 
 }  // namespace lexorin::shell::clipboard

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "handles/glib.hpp"
-#include "shell/gtk/app.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app.hpp"
+#include "shell/context.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell {
 
@@ -106,7 +109,7 @@ struct AppCore {
   std::shared_ptr<WindowHost> host;
 
   // Main thread only.
-  GMainLoop* loop = nullptr;
+  handles::GMainLoopPtr loop;
   bool loop_running = false;
   bool exit_requested = false;
   bool plugins_stopped = false;

@@ -1,4 +1,4 @@
-#include "shell/gtk/desktop_notification.hpp"
+#include "shell/desktop_notification.hpp"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/desktop_session.hpp"
+#include "shell/desktop_session.hpp"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>

@@ -1,8 +1,10 @@
-#include "shell/gtk/exit_signals.hpp"
+#include "shell/exit_signals.hpp"
 
 #include <glib-unix.h>
 
 #include <csignal>
+
+#include "shell/app_handle.hpp"
 
 namespace lexorin::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/global_shortcut.hpp"
+#include "shell/global_shortcut.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
 #include "shell/gtk/x11_hotkeys.hpp"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "shell/gtk/window.hpp"
+#include "shell/window.hpp"
 
 namespace lexorin::shell {
 

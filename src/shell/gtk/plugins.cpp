@@ -1,4 +1,4 @@
-#include "shell/gtk/plugins.hpp"
+#include "shell/plugins.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
+#include "shell/context.hpp"
 
 namespace lexorin::shell {
 
@@ -41,7 +43,7 @@ bool StorePlugin::handle(const AppHandle&, std::string_view op, InvokeRequest& r
     if (!k) return req.resolver.reject(k.error()), true;
     auto value = args::any(req.args, req.command, "value");
     if (!value) return req.resolver.reject(value.error()), true;
-    store.set(*k, std::move(*value));
+    store.set(*k, *value);
     return req.resolver.resolve(nullptr), true;
   }
   if (op == "has" || op == "delete") {
@@ -82,12 +84,6 @@ bool LogPlugin::handle(const AppHandle&, std::string_view op, InvokeRequest& req
   req.resolver.resolve(nullptr);
   return true;
 }
-
-// ---- updater ----
-
-void UpdaterPlugin::start(const AppHandle& app) { public_key_ = app.context().updater_pubkey; }
-
-bool UpdaterPlugin::handle(const AppHandle&, std::string_view, InvokeRequest&) { return false; }
 
 // ---- process ----
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/tray.hpp"
+#include "shell/tray.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,8 +15,10 @@
 #include <utility>
 
 #include "handles/glib.hpp"
-#include "shell/gtk/app.hpp"
+#include "handles/x11.hpp"
+#include "shell/app_handle.hpp"
 #include "shell/gtk/tray_icons.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell {
 
@@ -93,20 +95,20 @@ std::optional<Rgb> tray_foreground(GdkScreen* screen) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
+  unsigned char* raw = nullptr;
   gdk_x11_display_error_trap_push(gdk_screen_get_display(screen));
   const int status =
       XGetWindowProperty(display, manager, XInternAtom(display, "_NET_SYSTEM_TRAY_COLORS", False), 0, 12,
-                         False, XA_CARDINAL, &type, &format, &count, &after, &data);
+                         False, XA_CARDINAL, &type, &format, &count, &after, &raw);
   gdk_x11_display_error_trap_pop_ignored(gdk_screen_get_display(screen));
+  const handles::XPtr<unsigned char> data(raw);
   std::optional<Rgb> colour;
   // Foreground, error, warning and success colours, 16 bits a channel; the first one matters.
-  if (status == Success && data != nullptr && format == 32 && count >= 3) {
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
-    colour =
-        Rgb{(values[0] & 0xffff) / 65535.0, (values[1] & 0xffff) / 65535.0, (values[2] & 0xffff) / 65535.0};
+  if (status == Success && data && format == 32 && count >= 3) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data.get());
+    const auto channel = [values](int i) { return static_cast<double>(values[i] & 0xffff) / 65535.0; };
+    colour = Rgb{channel(0), channel(1), channel(2)};
   }
-  if (data != nullptr) XFree(data);
   return colour;
 }
 
@@ -137,12 +139,12 @@ G_DEFINE_TYPE(LexorinTrayIndicator, lexorin_tray_indicator, APP_INDICATOR_TYPE)
 static void put_in_icon_search_path(const char* folder) {
   if (folder == nullptr) return;
   GtkIconTheme* theme = gtk_icon_theme_get_default();
-  gchar** path = nullptr;
+  gchar** raw = nullptr;
   gint count = 0;
-  gtk_icon_theme_get_search_path(theme, &path, &count);
-  const bool present =
-      std::any_of(path, path + count, [folder](const gchar* p) { return g_strcmp0(p, folder) == 0; });
-  g_strfreev(path);
+  gtk_icon_theme_get_search_path(theme, &raw, &count);
+  const lexorin::handles::GStrvPtr path(raw);
+  const bool present = std::any_of(path.get(), path.get() + count,
+                                   [folder](const gchar* p) { return g_strcmp0(p, folder) == 0; });
   if (!present) gtk_icon_theme_append_search_path(theme, folder);
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "shell/gtk/tray.hpp"
+#include "shell/tray.hpp"
 
 namespace lexorin::shell {
 

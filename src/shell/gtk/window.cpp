@@ -1,5 +1,5 @@
 // The Window operations: each runs on the main thread and returns its answer.
-#include "shell/gtk/window.hpp"
+#include "shell/window.hpp"
 
 #include <gdk/gdkx.h>
 

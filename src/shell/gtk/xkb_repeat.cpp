@@ -5,9 +5,9 @@
 #include <xcb/xcbext.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "handles/x11.hpp"
 
 namespace lexorin::shell {
 
@@ -20,13 +20,9 @@ constexpr std::uint8_t kPerClientFlags = 21;
 constexpr std::uint16_t kUseCoreKeyboard = 0x100;
 constexpr std::uint32_t kDetectableAutoRepeat = 1;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
 // The request's header (opcodes and length) is filled in by xcb.
 template <class Body>
-std::unique_ptr<std::uint8_t, FreeDeleter> ask(xcb_connection_t* conn, std::uint8_t opcode, Body& body) {
+handles::XcbPtr<std::uint8_t> ask(xcb_connection_t* conn, std::uint8_t opcode, Body& body) {
   const xcb_protocol_request_t request{1, &xkb_extension, opcode, 0};
   iovec parts[3];
   parts[2].iov_base = &body;
@@ -34,9 +30,8 @@ std::unique_ptr<std::uint8_t, FreeDeleter> ask(xcb_connection_t* conn, std::uint
   const unsigned sequence = xcb_send_request(conn, XCB_REQUEST_CHECKED, parts + 2, &request);
   if (sequence == 0) return nullptr;
   xcb_generic_error_t* error = nullptr;
-  std::unique_ptr<std::uint8_t, FreeDeleter> reply(
-      static_cast<std::uint8_t*>(xcb_wait_for_reply(conn, sequence, &error)));
-  std::free(error);
+  handles::XcbPtr<std::uint8_t> reply(static_cast<std::uint8_t*>(xcb_wait_for_reply(conn, sequence, &error)));
+  const handles::XcbPtr<xcb_generic_error_t> refused(error);
   return reply;
 }
 

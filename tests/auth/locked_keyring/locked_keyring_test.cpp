@@ -20,6 +20,7 @@
 #include "auth/auth_state.hpp"
 #include "auth/keyring.hpp"
 #include "commands/sign_in.hpp"
+#include "handles/glib.hpp"
 
 namespace lexorin::auth {
 namespace {
@@ -42,30 +43,24 @@ bool eventually(F condition, std::chrono::milliseconds limit = 10s) {
 // Whether the keyring daemon owns its name on the session bus; asking does not start one.
 bool secrets_on_the_bus() {
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    g_error_free(error);
-    return false;
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+  const handles::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  const handles::GErrorPtr no_bus(error);
+  if (!bus) return false;
+  const handles::GVariantPtr reply(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
-      nullptr, &error);
-  g_object_unref(bus);
-  if (!reply) {
-    g_error_free(error);
-    return false;
-  }
+      nullptr, &error));
+  const handles::GErrorPtr no_reply(error);
+  if (!reply) return false;
   gboolean owned = FALSE;
-  g_variant_get(reply, "(b)", &owned);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(b)", &owned);
   return owned;
 }
 
 SecretService* service() {
   GError* error = nullptr;
   SecretService* s = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-  if (error) g_error_free(error);
+  const handles::GErrorPtr failed(error);
   return s;  // the shared instance: one reference, released at exit
 }
 
@@ -74,25 +69,24 @@ std::optional<bool> default_collection_locked() {
   SecretService* s = service();
   if (!s) return std::nullopt;
   GError* error = nullptr;
-  SecretCollection* collection =
-      secret_collection_for_alias_sync(s, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-  if (error) g_error_free(error);
+  const handles::GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+      s, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+  const handles::GErrorPtr failed(error);
   if (!collection) return std::nullopt;
-  const bool locked = secret_collection_get_locked(collection);
-  g_object_unref(collection);
-  return locked;
+  return secret_collection_get_locked(collection.get());
 }
 
 void lock_default_collection() {
   SecretService* s = service();
   ASSERT_NE(s, nullptr);
-  GError* error = nullptr;
-  SecretCollection* collection =
-      secret_collection_for_alias_sync(s, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  GError* raw = nullptr;
+  const handles::GObjectPtr<SecretCollection> collection(
+      secret_collection_for_alias_sync(s, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
+  handles::GErrorPtr error(raw);
   ASSERT_NE(collection, nullptr) << (error ? error->message : "no default collection");
-  GList objects{collection, nullptr, nullptr};
-  secret_service_lock_sync(s, &objects, nullptr, nullptr, &error);
-  g_object_unref(collection);
+  GList objects{collection.get(), nullptr, nullptr};
+  secret_service_lock_sync(s, &objects, nullptr, nullptr, &raw);
+  error.reset(raw);
   ASSERT_EQ(error, nullptr) << error->message;
   ASSERT_EQ(default_collection_locked(), true);
 }

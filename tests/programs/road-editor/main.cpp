@@ -4,7 +4,9 @@
 // Every change of the text is written to <report-file> (whole file, replaced).
 // Each line "<start> <end> <editable> <text>" on standard input replaces the
 // text, selects that range (a negative start selects nothing) and makes the
-// view editable (1) or read-only (0).
+// view editable (1) or read-only (0); once it is in place, the number of lines
+// taken so far is written to <report-file>.taken, so that a line that changes
+// nothing visible (the same text again) can be waited for too.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -14,18 +16,36 @@
 namespace {
 
 std::string report_path;
+int lines_taken = 0;
+
+// Replaced whole: a reader never sees half a file.
+void write_file(const std::string& path, const char* content) {
+  const std::string temporary = path + ".tmp";
+  if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
+    std::fputs(content, f);
+    std::fclose(f);
+    std::rename(temporary.c_str(), path.c_str());
+  }
+}
 
 void report(GtkTextBuffer* buffer, gpointer) {
   GtkTextIter start, end;
   gtk_text_buffer_get_bounds(buffer, &start, &end);
   char* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-  const std::string temporary = report_path + ".tmp";
-  if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
-    std::fputs(text, f);
-    std::fclose(f);
-    std::rename(temporary.c_str(), report_path.c_str());
-  }
+  write_file(report_path, text);
   g_free(text);
+}
+
+// Input the display sent before a line was written (the end of a click of an earlier step, held up
+// on a busy machine) is handled before the line: otherwise the main loop may take the line between
+// two of those events, and a late click would move the caret off the selection just made.
+void handle_input_sent_so_far() {
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_display_sync(display);
+  while (GdkEvent* event = gdk_display_get_event(display)) {
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
 }
 
 void select(GtkTextBuffer* buffer, int start, int end) {
@@ -44,6 +64,7 @@ gboolean on_command(GIOChannel* channel, GIOCondition, gpointer data) {
     gtk_main_quit();
     return FALSE;
   }
+  handle_input_sent_so_far();
   int start = 0, end = 0, editable = 1, used = 0;
   if (std::sscanf(line, "%d %d %d %n", &start, &end, &editable, &used) == 3) {
     std::string text(line + used);
@@ -53,6 +74,7 @@ gboolean on_command(GIOChannel* channel, GIOCondition, gpointer data) {
     gtk_text_view_set_editable(view, editable != 0);
   }
   g_free(line);
+  write_file(report_path + ".taken", std::to_string(++lines_taken).c_str());
   return TRUE;
 }
 

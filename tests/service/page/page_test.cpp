@@ -17,7 +17,8 @@
 #include "server.hpp"
 #include "service_api.hpp"
 #include "settings/settings.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "shell/app.hpp"
+#include "shell/plugins.hpp"
 
 namespace lexorin::road {
 namespace {

@@ -10,6 +10,7 @@
 #include "app/assembly.hpp"
 #include "app/tray.hpp"
 #include "commands/states.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::app {
 namespace {

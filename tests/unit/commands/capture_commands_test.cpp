@@ -7,6 +7,7 @@
 
 #include "commands/replace.hpp"
 #include "commands/states.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::commands {
 namespace {

@@ -14,8 +14,9 @@
 #include "app/assembly.hpp"
 #include "app/dispatcher.hpp"
 #include "shell/accelerator.hpp"
-#include "shell/gtk/global_shortcut.hpp"
-#include "shell/gtk/plugins.hpp"
+#include "shell/app.hpp"
+#include "shell/global_shortcut.hpp"
+#include "shell/plugins.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lexorin::commands {

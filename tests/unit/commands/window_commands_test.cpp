@@ -12,6 +12,7 @@
 #include "app/dispatcher.hpp"
 #include "commands/states.hpp"
 #include "platform/fake/fake_bridge.hpp"
+#include "shell/app.hpp"
 
 namespace lexorin::app {
 namespace {

@@ -115,7 +115,9 @@ TEST(TaskHandle, JoinedByManyAndDroppedSafely) {
     *flag = true;
     co_return 1;
   }(&ran));  // handle dropped at once
-  std::this_thread::sleep_for(50ms);
+  // A busy machine may run the runtime's threads late: wait for the task itself, within a bound.
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!ran && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(ran);
 }
 

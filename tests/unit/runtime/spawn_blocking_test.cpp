@@ -14,7 +14,7 @@ template <class T>
 T run_task(Runtime& rt, Task<T> task) {
   std::promise<T> done;
   auto result = done.get_future();
-  asio::co_spawn(rt.io(), std::move(task), [&done](std::exception_ptr e, T value) {
+  asio::co_spawn(rt.io(), std::move(task), [&done](const std::exception_ptr& e, T value) {
     if (e)
       done.set_exception(e);
     else

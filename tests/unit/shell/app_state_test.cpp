@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/gtk/app.hpp"
+#include "shell/app.hpp"
+#include "shell/main_thread.hpp"
 
 namespace lexorin::shell {
 namespace {

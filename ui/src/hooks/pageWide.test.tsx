@@ -7,6 +7,10 @@ import { StrictMode, type ComponentType } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeScheme } from "../test/fakeMatchMedia";
 import { installFakeShell, type FakeShell, type FakeShellOptions } from "../test/fakeShell";
+// Loaded once while the file is collected, outside any test's time: the first load of the page's
+// module graph transforms every file of it (seconds on a loaded machine). The tests below still
+// evaluate the graph afresh; that reuses the transformed files and takes milliseconds.
+import "../App";
 
 let shell: FakeShell;
 let restoreMatchMedia: () => void = () => undefined;

@@ -1,5 +1,5 @@
 // Which session the application runs in, decided without a desktop.
-#include "shell/gtk/desktop_session.hpp"
+#include "shell/desktop_session.hpp"
 
 #include <gtest/gtest.h>
 

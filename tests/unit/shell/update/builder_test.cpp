@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/gtk/updater.hpp"
+#include "shell/update/updater.hpp"
 
 namespace lexorin::shell {
 namespace {

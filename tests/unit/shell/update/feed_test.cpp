@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "shell/update/feed.hpp"
 
-#include "shell/update_feed.hpp"
+#include <gtest/gtest.h>
 
 namespace lexorin::shell {
 namespace {

@@ -1,7 +1,8 @@
+#include "shell/update/install.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "shell/update_install.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lexorin::shell {

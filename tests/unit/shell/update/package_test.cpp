@@ -1,6 +1,7 @@
+#include "shell/update/package.hpp"
+
 #include <gtest/gtest.h>
 
-#include "shell/update_package.hpp"
 #include "support/tar_gz.hpp"
 
 namespace lexorin::shell {

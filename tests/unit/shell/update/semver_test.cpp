@@ -1,4 +1,4 @@
-#include "shell/semver.hpp"
+#include "shell/update/semver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/update_feed.hpp"
+#include "shell/update/feed.hpp"
 
 #include <sys/utsname.h>
 

@@ -1,4 +1,4 @@
-#include "shell/update_install.hpp"
+#include "shell/update/install.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,13 @@
-#include "shell/gtk/updater.hpp"
+#include "shell/update/updater.hpp"
 
 #include "http/client.hpp"
 #include "http/url.hpp"
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/plugins.hpp"
-#include "shell/minisign.hpp"
-#include "shell/update_install.hpp"
-#include "shell/update_package.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/context.hpp"
+#include "shell/update/install.hpp"
+#include "shell/update/minisign.hpp"
+#include "shell/update/package.hpp"
 
 namespace lexorin::shell {
 
@@ -192,6 +193,10 @@ std::expected<Updater, std::string> UpdaterBuilder::build() const {
       Updater::Config{*key, std::move(*current), current_version_, blocking_, options_, endpoints_});
   return Updater(std::move(config));
 }
+
+void UpdaterPlugin::start(const AppHandle& app) { public_key_ = app.context().updater_pubkey; }
+
+bool UpdaterPlugin::handle(const AppHandle&, std::string_view, InvokeRequest&) { return false; }
 
 UpdaterBuilder updater_builder(const AppHandle& app) {
   const auto* plugin = app.plugin<UpdaterPlugin>();

@@ -4,9 +4,11 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
-#include "shell/gtk/app.hpp"
+#include "shell/plugin.hpp"
 
 namespace lexorin::shell {
 

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "runtime/runtime.hpp"
-#include "shell/semver.hpp"
-#include "shell/update_feed.hpp"
+#include "shell/plugin.hpp"
+#include "shell/update/feed.hpp"
+#include "shell/update/semver.hpp"
 
 namespace lexorin::shell {
 
@@ -75,6 +76,23 @@ class UpdaterBuilder {
   asio::any_io_executor blocking_;
   UpdaterOptions options_;
   std::vector<std::string> endpoints_;
+};
+
+// Verifies and installs signed update packages against the configured public key.
+class UpdaterPlugin : public Plugin {
+ public:
+  explicit UpdaterPlugin(UpdaterOptions options = {}) : options_(std::move(options)) {}
+  std::string_view name() const override { return "updater"; }
+  // Takes the public key from the application's context.
+  void start(const AppHandle& app) override;
+  bool handle(const AppHandle& app, std::string_view op, InvokeRequest& req) override;
+  // Base64 of the minisign public-key file; empty before start.
+  const std::string& public_key() const { return public_key_; }
+  const UpdaterOptions& options() const { return options_; }
+
+ private:
+  UpdaterOptions options_;
+  std::string public_key_;
 };
 
 // A builder preset from the updater plugin's key and options and the running version.

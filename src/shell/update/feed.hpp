@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/semver.hpp"
+#include "shell/update/semver.hpp"
 
 namespace lexorin::shell {
 

@@ -6,8 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/app.hpp"
-#include "shell/gtk/updater.hpp"
+#include "shell/plugin.hpp"
 #include "shell/store.hpp"
 
 namespace lexorin::shell {
@@ -32,23 +31,6 @@ class LogPlugin : public Plugin {
   std::string_view name() const override { return "log"; }
   // "log" with {"level", "message"}: one line on standard error.
   bool handle(const AppHandle& app, std::string_view op, InvokeRequest& req) override;
-};
-
-// Verifies and installs signed update packages against the configured public key.
-class UpdaterPlugin : public Plugin {
- public:
-  explicit UpdaterPlugin(UpdaterOptions options = {}) : options_(std::move(options)) {}
-  std::string_view name() const override { return "updater"; }
-  // Takes the public key from the application's context.
-  void start(const AppHandle& app) override;
-  bool handle(const AppHandle& app, std::string_view op, InvokeRequest& req) override;
-  // Base64 of the minisign public-key file; empty before start.
-  const std::string& public_key() const { return public_key_; }
-  const UpdaterOptions& options() const { return options_; }
-
- private:
-  UpdaterOptions options_;
-  std::string public_key_;
 };
 
 // Exit and restart of the process.
