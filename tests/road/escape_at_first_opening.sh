@@ -1,37 +1,41 @@
 #!/usr/bin/env bash
-# Escape pressed at once on the first opening after start-up: the panel is on screen and holds the
-# keyboard focus well before the page has taken that opening in (half a second on a first opening),
-# and the Escape that comes in that gap closes it all the same; the next opening shows its own
-# selection and closes on Escape. Each try starts lexorin anew, since only its first opening is slow.
+# Escape pressed the moment the first opening after start-up takes the keyboard focus, the first key
+# the page gets after its warm-up: the panel closes and stays closed, and the next opening shows its
+# own selection and closes on Escape. Each try starts lexorin anew, since only its first opening is
+# the warm-up's end.
 # Runs inside tests/support/with-desktop.
-#   escape_at_first_opening.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> [tries]
+#   escape_at_first_opening.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice>
+#                              <find-window> [tries]
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 tries=${6:-3}
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 find_window=$6 tries=${7:-3}
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
 # shellcheck source=../support/panel_desktop.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/panel_desktop.sh"
 
-start_service "$service" light
-start_watch_and_editor "$watch" "$editor"
+failure_context() {
+  echo "--- the Escape at the focus-in of ${panel:-}"
+  cat "$work/escaper" 2>/dev/null || true
+}
+
+start_panel_desktop "$service" "$watch" "$editor"
+# The server tells every client of a new keyboard map when the first synthetic key comes from another
+# device than the last key; the Escape's xdotool dies of that notice. A key now, so that it comes here.
+xdotool key shift
 
 for try in $(seq 1 "$tries"); do
   seen=$(wc -l <"$work/events")
-  "$lexorin" 2>"$work/err" &
-  app=$!
-  pids+=($app)
-  # Ready once the start-up's drawing of the panel is over.
-  wait_for '[ "$(tail -n +$((seen + 1)) "$work/events" | grep -c "^unmap ")" -gt 0 ]' ||
-    fail "lexorin did not start (try $try)"
+  start_lexorin "$lexorin"
+  # The panel is the window the start-up drew out of sight (the settings window bears the same name).
+  panel=$(tail -n +$((seen + 1)) "$work/events" | awk '$1 == "map" { print $2; exit }')
 
   select_all_of "First opening $try"
   closed=$(unmaps)
   # Escape the moment the panel takes the keyboard focus, sent from inside its focus-in: a key from a
   # process started once the focus is seen comes a few hundred milliseconds late. Not before: an
-  # earlier Escape is the editor's.
-  xdotool search --name '^Lexorin$' exec --sync --args 2 echo ready behave %@ focus key Escape \
-    >"$work/escaper" 2>&1 &
+  # earlier Escape is the editor's. A real key (window 0: through XTEST), not one sent to the window.
+  xdotool exec --sync --args 2 echo ready behave "$panel" focus key --window 0 Escape >"$work/escaper" 2>&1 &
   escaper=$!
   pids+=($escaper)
   wait_for 'grep -q "^ready" "$work/escaper"' || fail "the Escape at the focus-in was not set up (try $try)"
@@ -65,7 +69,7 @@ for try in $(seq 1 "$tries"); do
   kill "$app"
   wait "$app" 2>/dev/null || true
   # Its windows gone before the next start: their unmapping is not the next start-up's.
-  wait_for '[ -z "$(xdotool search --name "^Lexorin$" 2>/dev/null)" ]' || fail "lexorin's panel outlived it (try $try)"
+  wait_for '[ -z "$(find_windows --name "^Lexorin$")" ]' || fail "lexorin's panel outlived it (try $try)"
   sleep 0.5
   echo "ok   try $try: Escape at once closed the first opening, the next one opened and closed"
 done

@@ -66,12 +66,12 @@ add_test(NAME road.shortcut_presses
                  $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:focus-thief>
                  $<TARGET_FILE:find-window>)
 
-# Escape at once on the first opening after start-up, which the page takes in late: the panel
+# Escape at the focus-in of the first opening after start-up, the end of the warm-up: the panel
 # closes, and the next opening shows its own selection.
 add_test(NAME road.escape_at_first_opening
          COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/escape_at_first_opening.sh $<TARGET_FILE:lexorin>
                  $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader>
-                 $<TARGET_FILE:devservice>)
+                 $<TARGET_FILE:devservice> $<TARGET_FILE:find-window>)
 
 # Closed with Escape and opened again, round after round: every Escape closes, and the keys typed
 # right after reopening all reach the page.

@@ -415,45 +415,16 @@ describe("PanelApp with the editor", () => {
     expect(screen.getByRole("textbox")).toHaveValue("second");
   });
 
-  it("acts on no key but Escape and asks the service nothing while it waits closed", async () => {
+  it("acts on no key and asks the service nothing while it waits closed", async () => {
     await mountPanel(true);
+    fireEvent.keyDown(window, { code: "Escape" });
     fireEvent.keyDown(window, { code: "Comma", ctrlKey: true });
-    fireEvent.keyDown(window, { code: "KeyA", ctrlKey: true });
-    fireEvent.keyDown(window, { code: "ArrowDown" });
     await settle();
+    expect(shell.callsOf("hide_app")).toEqual([]);
     expect(shell.callsOf("open_settings")).toEqual([]);
     expect(shell.callsOf("get_actions")).toEqual([]);
     await openWithContext();
     await waitFor(() => expect(shell.callsOf("get_actions")).toHaveLength(1));
-  });
-
-  it("closes on Escape on screen before the opening came in, drops that opening, and opens the next", async () => {
-    let answer: (ctx: SelectionContext) => void = () => undefined;
-    shell.handle("consume_pending_context", () => new Promise<SelectionContext>((resolve) => (answer = resolve)));
-    await mountPanel(true);
-    // Shown and focused; the page waits for the opening (half a second on a first opening).
-    act(() => shell.focus());
-    await waitFor(() => expect(shell.callsOf("consume_pending_context")).toHaveLength(1));
-    // Taken by the page: a key it left to the window would be dropped by the hidden window.
-    expect(fireEvent.keyDown(window, { code: "Escape", key: "Escape" })).toBe(false);
-    await waitFor(() => expect(shell.callsOf("plugin:window|hide")).toHaveLength(1));
-    expect(shell.callsOf("hide_app")).toHaveLength(1);
-    expect(shell.window.visible).toBe(false);
-
-    // That opening, by both its roads, comes to the hidden window.
-    await act(async () => answer(context({ text: "dismissed" })));
-    act(() => shell.emit("shortcut-triggered-with-text", context({ text: "dismissed" })));
-    await settle();
-    expect(isOpen()).toBe(false);
-    expect(tracked("panel_opened")).toEqual([]);
-
-    shell.handle("consume_pending_context", () => null);
-    act(() => shell.focus());
-    act(() => shell.emit("shortcut-triggered-with-text", context({ text: "the next text" })));
-    await waitFor(() => expect(screen.getByRole("textbox")).toHaveValue("the next text"));
-    fireEvent.keyDown(window, { code: "Escape", key: "Escape" });
-    await waitFor(() => expect(isOpen()).toBe(false));
-    expect(shell.callsOf("plugin:window|hide")).toHaveLength(2);
   });
 
   it.each([

@@ -22,10 +22,10 @@ import { useReveal } from "./useReveal";
 import { useWarmUp } from "./warmUp";
 
 const closedContext: SelectionContext = { text: "", editable: false };
-// What a content that waits closed is handed: nothing it does reaches the panel but its dismissal,
-// given at each rendering.
-const waiting: Omit<PanelBodyProps, "onDismiss"> = {
+// What a content that waits closed is handed: nothing it does reaches the panel.
+const waiting: PanelBodyProps = {
   selectionCtx: closedContext,
+  onDismiss: async () => undefined,
   onKeepToggle: () => undefined,
   isKeeping: false,
   onOutcome: () => undefined,
@@ -94,24 +94,6 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     [gone],
   );
 
-  // Escape on a panel shown before its opening came in: the panel hides, and the opening, when
-  // it comes to a hidden window, is dropped (else the next showing would find it open and keep
-  // its text).
-  const dismissedEarly = useRef(false);
-  const onDismissWaiting = useCallback(async () => {
-    if (keepRef.current) return;
-    dismissedEarly.current = true;
-    await hideApp().catch(() => undefined);
-    await hideWindow();
-  }, []);
-  const takeOpening = useCallback(async (open: () => void) => {
-    if (dismissedEarly.current) {
-      if (!(await windowIsVisible())) return;
-      dismissedEarly.current = false;
-    }
-    open();
-  }, []);
-
   // A delivery while open changes the context but not the content, whose text
   // the body keeps in `currentTextRef`.
   const openWith = useCallback(
@@ -138,23 +120,19 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     [openWith, delivered],
   );
 
-  useNativeEvent("shortcut-triggered-with-text", (ctx) => void takeOpening(() => openWithContext(ctx)));
+  useNativeEvent("shortcut-triggered-with-text", openWithContext);
 
-  useNativeEvent(
-    "shortcut-triggered",
-    (payload) =>
-      void takeOpening(() => {
-        if (payload?.error) trackShortcutFailed(payload.error);
-        const lastText = payload?.from_tray ? "" : lastTextRef.current;
-        openWith({ text: lastText, editable: false });
-        trackOpenedWithoutSelection(lastText);
-      }),
-  );
+  useNativeEvent("shortcut-triggered", (payload) => {
+    if (payload?.error) trackShortcutFailed(payload.error);
+    const lastText = payload?.from_tray ? "" : lastTextRef.current;
+    openWith({ text: lastText, editable: false });
+    trackOpenedWithoutSelection(lastText);
+  });
 
   const onFocusChanged = useEffectEvent(async (focused: boolean) => {
     if (focused) {
       const ctx = await consumePendingContext().catch(() => null);
-      if (ctx) await takeOpening(() => openWithContext(ctx));
+      if (ctx) openWithContext(ctx);
       return;
     }
     gone();
@@ -229,6 +207,6 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
         onOutcome,
         currentTextRef,
       }
-    : { ...waiting, onDismiss: onDismissWaiting, stage: warming ? "warming" : "ready" };
+    : { ...waiting, stage: warming ? "warming" : "ready" };
   return <Body key={contentKey} {...props} />;
 }

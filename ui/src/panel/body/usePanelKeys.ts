@@ -7,7 +7,7 @@ import type { ResultFlags } from "../text";
 import type { PanelRun } from "./usePanelRun";
 
 export interface PanelKeysOptions {
-  /** Keys other than Escape act only while the panel is open. */
+  /** Keys act only while the panel is open. */
   open: boolean;
   run: PanelRun;
   /** The hand-overs the text offers once typing still waiting for its pause is committed. */
@@ -26,11 +26,9 @@ export interface PanelKeysOptions {
 export function usePanelKeys(options: PanelKeysOptions): void {
   const onKeyDown = useEffectEvent((event: KeyboardEvent) => {
     const o = options;
+    if (!o.open) return;
     const mod = isMac ? event.metaKey : event.ctrlKey;
     const { code } = event;
-    // Before the opening is in (the first one comes half a second after the panel takes the
-    // focus), only Escape acts: the panel is on screen and closes as it would once open.
-    if (!o.open && code !== "Escape") return;
     const streaming = o.run.isStreamingNow();
     // Copy and Replace judge the text the user sees, typed a moment ago included.
     const copyKey = code === "KeyC" && event.shiftKey && mod;
