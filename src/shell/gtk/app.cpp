@@ -8,6 +8,7 @@
 #include "shell/gtk/webview/caret.hpp"
 #include "shell/gtk/webview/frame_transport.hpp"
 #include "shell/gtk/webview/script_compilers.hpp"
+#include "shell/gtk/webview/web_context.hpp"
 
 namespace lexorin::shell {
 
@@ -176,7 +177,8 @@ std::expected<int, std::string> Builder::run(Context context) {
     }
   } teardown{core};
 
-  register_asset_scheme(webkit_web_context_get_default(), core);
+  core->web_context = webview::make_web_context();
+  register_asset_scheme(core->web_context.get(), core);
   for (const auto& definition : core->context.windows)
     if (auto created = core->host->create(definition); !created)
       return std::unexpected("failed to create window `" + definition.label + "`: " + created.error());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "handles/glib.hpp"
@@ -113,6 +114,15 @@ void uncover(NativeWindow& w, bool fresh) {
   w.revealing = false;
   if (!fresh) show_page(w, false);
   apply_shape(w);
+  // Painted now rather than at the next frame: until it is, the newly shown card keeps what the
+  // screen held there.
+  if (fresh && !composited(w)) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
+    gdk_window_invalidate_rect(gdk, nullptr, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(gdk, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
 }
 
 // After the page has said it painted: its pixels count as this showing's once the view draws
@@ -145,8 +155,11 @@ void reveal(const WindowRef& ref, bool answered) {
     uncover(*w, false);
     return;
   }
-  g_timeout_add_full(G_PRIORITY_DEFAULT, kFreshPollMs, poll_fresh,
-                     new FreshPoll{ref, g_get_monotonic_time() + kSameContentUs},
+  // The page's pixels and its answer come over one channel, those it sent first first: looked at
+  // at once, they are most often there already.
+  auto poll = std::make_unique<FreshPoll>(FreshPoll{ref, g_get_monotonic_time() + kSameContentUs});
+  if (poll_fresh(poll.get()) == G_SOURCE_REMOVE) return;
+  g_timeout_add_full(G_PRIORITY_DEFAULT, kFreshPollMs, poll_fresh, poll.release(),
                      [](gpointer raw) { delete static_cast<FreshPoll*>(raw); });
 }
 

@@ -109,6 +109,8 @@ struct AppCore {
   std::shared_ptr<WindowHost> host;
 
   // Main thread only.
+  // Every window's page runs in this context's web process.
+  handles::GObjectPtr<WebKitWebContext> web_context;
   handles::GMainLoopPtr loop;
   bool loop_running = false;
   bool exit_requested = false;

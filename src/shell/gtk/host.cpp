@@ -189,7 +189,7 @@ WindowResult<void> WindowHost::create(const WindowDefinition& def) {
           ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", native->content.get(),
                                     "related-view", related, nullptr))
           : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", native->content.get(),
-                                    "web-context", webkit_web_context_get_default(), nullptr));
+                                    "web-context", core->web_context.get(), nullptr));
   native->view = WEBKIT_WEB_VIEW(view);
   webview::apply_rendering_policy(native->view);
   if (def.transparent) {

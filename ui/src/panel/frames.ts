@@ -5,3 +5,11 @@ export function frames(count: number): Promise<void> {
     step(count);
   });
 }
+
+/**
+ * Resolves once the changes made before have been painted: the next frame begins and paints them,
+ * and a task queued as it begins runs once that frame is done. A frame sooner than `frames(2)`.
+ */
+export function painted(): Promise<void> {
+  return new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+}

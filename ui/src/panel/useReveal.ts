@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { frames } from "./frames";
+import { painted } from "./frames";
 
 declare global {
   interface Window {
@@ -38,7 +38,7 @@ export function useReveal(): Reveal {
       // Already drawn, without the entry animation: the window shows it as it is.
       if (unclaimed.current) {
         unclaimed.current = false;
-        return frames(2);
+        return painted();
       }
       return new Promise<void>((resolve) => waiting.current.push(resolve));
     };
@@ -47,10 +47,10 @@ export function useReveal(): Reveal {
     };
   }, []);
 
-  // At the commit that drew the delivery: two frames later it has been painted.
+  // At the commit that drew the delivery: the next frame paints it.
   useLayoutEffect(() => {
     const due = waiting.current.splice(0);
-    if (due.length > 0) void frames(2).then(() => due.forEach((resolve) => resolve()));
+    if (due.length > 0) void painted().then(() => due.forEach((resolve) => resolve()));
   }, [deliveries]);
 
   const delivered = useCallback(() => {
