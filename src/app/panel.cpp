@@ -87,16 +87,14 @@ void show_panel(const shell::AppHandle& app, std::optional<commands::SelectionCo
   shield.focus_lost.store(false);
   shield.value.store(true);
   app.state<commands::PendingHotkeyContext>().set(context);
-  // The page hears of the opening before the window is shown: a key pressed the moment the panel
-  // takes the focus reaches the page after it, never before (the page's events and keys travel in
-  // order), so the page knows the panel is open.
+  (void)window->show();
+  (void)window->set_focus();
+
   if (context)
     app.emit("shortcut-triggered-with-text", commands::selection_context_to_json(*context));
   else
     app.emit("shortcut-triggered",
              to_json(ShortcutTriggeredPayload{"unable-to-select-text", origin == Opening::kTray}));
-  (void)window->show();
-  (void)window->set_focus();
 
   spawn_thread([app] { release_suppress_blur(app); });
 }
