@@ -2,12 +2,14 @@
 # The shipped lexorin, opened and closed with Escape again and again: each Escape closes the panel,
 # and the first keys typed into the next opening reach the page's text. Escape closes the panel
 # within moments of the key; a key that the page acted on but left to the window came back to a
-# window already hidden, was dropped there, and took the next opening's first key press with it.
+# window already hidden, was dropped there, and took the next opening's first key press with it. So
+# did a key the page has no use for that came as the panel closed (every other round: Shift, again
+# and again, right after the Escape, as a user who goes straight on typing presses it).
 # Runs inside tests/support/with-desktop.
 #   reopen_after_escape.sh <lexorin> <road-editor> <map-watch> <page-reader> <devservice> <find-window>
 #                          [rounds]
 set -euo pipefail
-lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 find_window=$6 rounds=${7:-8}
+lexorin=$1 editor=$2 watch=$3 reader=$4 service=$5 find_window=$6 rounds=${7:-10}
 wait_seconds=60
 # shellcheck source=../support/scratch.sh
 . "$(cd "$(dirname "$0")" && pwd)/../support/scratch.sh"
@@ -32,10 +34,14 @@ open_over_editor() {
   wait_for '[ "$(xdotool getactivewindow)" != "$editor_window" ]' || fail "the panel did not take the focus ($1)"
 }
 
+# The keys that close each round's first opening, in turn.
+closings=("Escape" "Escape $(printf 'shift %.0s' $(seq 15))")
+
 for round in $(seq 1 "$rounds"); do
   open_over_editor "Closed with Escape $round"
   closed=$(count unmap)
-  xdotool key Escape
+  # shellcheck disable=SC2086 # one key a word
+  xdotool key --delay 1 ${closings[$(((round - 1) % ${#closings[@]}))]}
   wait_for '[ "$(count unmap)" -gt "$closed" ]' || fail "Escape did not close the panel (round $round)"
 
   text="Typed into round $round"

@@ -66,6 +66,13 @@ add_test(NAME road.shortcut_presses
                  $<TARGET_FILE:hold-shortcut> $<TARGET_FILE:lexorin-capture-target> $<TARGET_FILE:focus-thief>
                  $<TARGET_FILE:find-window>)
 
+# Escape at the focus-in of the first opening after start-up, the end of the warm-up: the panel
+# closes, and the next opening shows its own selection.
+add_test(NAME road.escape_at_first_opening
+         COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/escape_at_first_opening.sh $<TARGET_FILE:lexorin>
+                 $<TARGET_FILE:road-editor> $<TARGET_FILE:map-watch> $<TARGET_FILE:page-reader>
+                 $<TARGET_FILE:devservice> $<TARGET_FILE:find-window>)
+
 # Closed with Escape and opened again, round after round: every Escape closes, and the keys typed
 # right after reopening all reach the page.
 add_test(NAME road.reopen_after_escape
@@ -89,6 +96,7 @@ add_test(NAME road.single_instance COMMAND ${WITH_DESKTOP} ${ROAD_DIR}/single_in
 set_tests_properties(road.hotkeys road.shortcut_to_paste road.run_and_replace road.startup_shortcut road.tray
                      road.startup_notices road.tray_xembed road.capture_on_release road.keyboard_layouts
                      road.shortcut_presses road.reopen_after_escape
+                     road.escape_at_first_opening
                      road.single_instance road.sign_in_and_commands road.settings_window
                      PROPERTIES LABELS "road;desktop" TIMEOUT 180)
 # The whole road leans on focus changes and first accessibility reads that a machine

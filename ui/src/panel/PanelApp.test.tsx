@@ -427,6 +427,52 @@ describe("PanelApp with the editor", () => {
     await waitFor(() => expect(shell.callsOf("get_actions")).toHaveLength(1));
   });
 
+  // A key the page leaves unhandled goes back to the window; when the closing has hidden the window
+  // by then, the toolkit drops it, and the next opening's first key press goes with it.
+  it("marks handled every key no open content acts on: while closed, and from the start of a closing", async () => {
+    let answerHideApp: (value: null) => void = () => undefined;
+    shell.handle("hide_app", () => new Promise((resolve) => (answerHideApp = resolve)));
+    await mountPanel(true);
+    const handled = (init: KeyboardEventInit) => !fireEvent.keyDown(window, init);
+    const keys: KeyboardEventInit[] = [{ code: "Escape" }, { code: "KeyQ", key: "q" }, { code: "ShiftLeft" }];
+    expect(keys.map(handled)).toEqual([true, true, true]);
+    expect(shell.callsOf("hide_app")).toEqual([]);
+
+    await openWithContext();
+    // Open, the content decides: a lone Shift is nobody's.
+    expect(handled({ code: "ShiftLeft" })).toBe(false);
+    expect(handled({ code: "Escape" })).toBe(true);
+    await waitFor(() => expect(shell.callsOf("hide_app")).toHaveLength(1));
+    // Closing, still drawn open until the window is hidden.
+    expect(isOpen()).toBe(true);
+    expect(keys.map(handled)).toEqual([true, true, true]);
+    await act(async () => answerHideApp(null));
+    await waitFor(() => expect(isOpen()).toBe(false));
+    expect(shell.callsOf("plugin:window|hide")).toHaveLength(1);
+    expect(keys.map(handled)).toEqual([true, true, true]);
+
+    // The next opening's content acts on its keys again.
+    await openWithContext(context({ text: "next" }));
+    expect(handled({ code: "ShiftLeft" })).toBe(false);
+  });
+
+  it("closes with Escape pressed as the opening comes in, before its content is drawn", async () => {
+    await mountPanel(true);
+    shell.window.visible = true;
+    let prevented = false;
+    // One task: the opening's event, then the key, with no drawing between them.
+    act(() => {
+      shell.emit("shortcut-triggered-with-text", context({ text: "closed at once" }));
+      prevented = !fireEvent.keyDown(window, { code: "Escape" });
+    });
+    expect(prevented).toBe(true);
+    await waitFor(() => expect(isOpen()).toBe(false));
+    expect(shell.callsOf("hide_app")).toHaveLength(1);
+    expect(shell.window.visible).toBe(false);
+    await settle();
+    expect(tracked("panel_closed")[0][1]).toMatchObject({ close_method: "escape" });
+  });
+
   it.each([
     ["with the entry animation where the screen blends the window", true],
     ["without it where it does not", false],

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useEffectEvent, useRef, useState, type ComponentType } from "react";
+import { useCallback, useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type ComponentType } from "react";
 import {
   consumePendingContext,
   hideApp,
@@ -69,6 +69,10 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   // Mirrors for handlers that run between renders.
   const openRef = useRef(false);
   const keepRef = useRef(false);
+  // Whether the content drawn is the open one, which acts on the keys itself; and whether the
+  // opening is closing.
+  const contentOpenRef = useRef(false);
+  const closingRef = useRef(false);
   const recordRef = useRef(freshRecord());
   const lastTextRef = useRef("");
   const currentTextRef = useRef("");
@@ -80,6 +84,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
       const wasOpen = openRef.current;
       openRef.current = next;
       if (next && !wasOpen) {
+        closingRef.current = false;
         recordRef.current = freshRecord(Date.now());
       } else if (!next && wasOpen) {
         const record = recordRef.current;
@@ -169,6 +174,7 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   const onDismiss = useCallback(
     async (closeMethod: CloseMethod = "escape") => {
       if (keepRef.current) return;
+      closingRef.current = true;
       // First: hiding takes the focus away, and that focus loss may close the
       // panel before the steps below are done.
       recordRef.current.closeMethod = closeMethod;
@@ -178,6 +184,28 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     },
     [setOpen],
   );
+
+  useLayoutEffect(() => {
+    contentOpenRef.current = open;
+  }, [open]);
+
+  // The keys that come while the open content does not act on them: before it is drawn (a key
+  // pressed the moment the panel takes the focus, the opening already in) and from the start of a
+  // closing. Each is marked handled: a key the page leaves unhandled goes back to the window, which
+  // the closing may have hidden by then; the toolkit drops it there, and the web view then passes
+  // the next key press, the next opening's first, to the window instead of the page. Escape closes
+  // an opening not drawn yet, as it closes a drawn one.
+  const onKeyOutsideContent = useEffectEvent((event: KeyboardEvent) => {
+    if (contentOpenRef.current && !closingRef.current) return;
+    event.preventDefault();
+    const plain = !event.ctrlKey && !event.metaKey;
+    if (event.code === "Escape" && plain && openRef.current && !closingRef.current) void onDismiss("escape");
+  });
+  useEffect(() => {
+    const listener = (event: KeyboardEvent) => onKeyOutsideContent(event);
+    window.addEventListener("keydown", listener);
+    return () => window.removeEventListener("keydown", listener);
+  }, []);
 
   const onOutcome = useCallback((outcome: Outcome, actionId: string | null) => {
     recordRef.current.outcome = outcome;
