@@ -152,7 +152,9 @@ void run_batched_on_main_thread(const void* key, std::string item, BatchDelivery
 void serve_main_thread_calls();
 
 // Card windows (card_window.cpp), main thread: follows the window's size and the screen's
-// compositing; shows the window in place, out of sight until its page has painted the showing.
+// compositing; shows the window in place, out of sight until its page has painted the showing,
+// and hides it so that its next showing draws on clear pixels. Every hiding of a window goes
+// through `hide_window` (other windows are simply hidden).
 void install_card_shape(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
 void show_window(const std::shared_ptr<WindowHost>& host, NativeWindow& window);
 void hide_window(NativeWindow& window);
