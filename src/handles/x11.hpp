@@ -16,5 +16,6 @@ using XPtr = Owned<T, XFree>;
 template <class T>
 using XcbPtr = Owned<T, ::free>;
 using XcbConnection = Owned<xcb_connection_t, xcb_disconnect>;
+using XDisplay = Owned<Display, XCloseDisplay>;
 
 }  // namespace lexorin::handles

@@ -73,10 +73,24 @@ bool ErrorTrap::failed() {
   return error_code_ != 0;
 }
 
-Connection::Connection() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+
+// Opening a connection costs a millisecond or more, and one opening of the panel looks at the
+// active window several times on one thread: each thread keeps its connection until it ends.
+// A thread that found no display tries again at its next use.
+Display* thread_display() {
+  thread_local handles::XDisplay display;
+  if (!display) display.reset(XOpenDisplay(nullptr));
+  return display.get();
+}
+
+}  // namespace
+
+Connection::Connection() : display_(thread_display()) {}
 
 Connection::~Connection() {
-  if (display_) XCloseDisplay(display_);
+  // What the operation sent is done with, its errors reported, before the next one starts.
+  if (display_) XSync(display_, False);
 }
 
 ::Window Connection::root() const { return DefaultRootWindow(display_); }

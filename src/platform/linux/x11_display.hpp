@@ -1,5 +1,5 @@
-// Short-lived X11 connections and the window lookups the bridge and the reader need.
-// Each operation opens its own connection on the calling thread and closes it after.
+// X11 connections and the window lookups the bridge and the reader need. Each operation takes
+// the calling thread's own connection, which lives as long as the thread.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -13,7 +13,7 @@ namespace lexorin::platform::x11 {
 
 class Connection {
  public:
-  Connection();  // XOpenDisplay of $DISPLAY
+  Connection();  // the calling thread's connection to $DISPLAY
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

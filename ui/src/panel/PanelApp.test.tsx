@@ -474,6 +474,26 @@ describe("PanelApp with the editor", () => {
   });
 
   it.each([
+    ["with a selection", () => shell.emit("shortcut-triggered-with-text", context({ text: "drawn at once" }))],
+    ["without one", () => shell.emit("shortcut-triggered", { error: "unable-to-select-text" })],
+  ])("draws an opening %s in the task of its event, before any other task runs", async (_, emit) => {
+    await mountPanel(true);
+    // Outside act, which would render what is scheduled when it ends.
+    const actEnvironment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const previous = actEnvironment.IS_REACT_ACT_ENVIRONMENT;
+    actEnvironment.IS_REACT_ACT_ENVIRONMENT = false;
+    let drawnAtOnce: boolean;
+    try {
+      emit();
+      drawnAtOnce = isOpen();
+    } finally {
+      actEnvironment.IS_REACT_ACT_ENVIRONMENT = previous;
+    }
+    expect(drawnAtOnce).toBe(true);
+    await settle();
+  });
+
+  it.each([
     ["with the entry animation where the screen blends the window", true],
     ["without it where it does not", false],
   ])("answers the shell's reveal once the opening's text is painted, %s", async (_, animate) => {

@@ -7,6 +7,7 @@ import {
   useNativeEvent,
   type SelectionContext,
 } from "../bridge";
+import { flushSync } from "react-dom";
 import { getCurrentWindow } from "../shell";
 import type { CloseMethod, Outcome, PanelBodyProps } from "./lifecycle";
 import {
@@ -100,13 +101,16 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
   );
 
   // A delivery while open changes the context but not the content, whose text
-  // the body keeps in `currentTextRef`.
+  // the body keeps in `currentTextRef`. It is drawn at once, not in a task of its own behind
+  // whatever else the page has queued: the window waits for that drawing to appear.
   const openWith = useCallback(
     (ctx: SelectionContext) => {
-      if (!openRef.current) currentTextRef.current = ctx.text;
-      setSelectionCtx(ctx);
-      setOpen(true);
-      delivered();
+      flushSync(() => {
+        if (!openRef.current) currentTextRef.current = ctx.text;
+        setSelectionCtx(ctx);
+        setOpen(true);
+        delivered();
+      });
     },
     [setOpen, delivered],
   );
