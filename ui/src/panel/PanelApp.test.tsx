@@ -456,7 +456,7 @@ describe("PanelApp with the editor", () => {
     expect(handled({ code: "ShiftLeft" })).toBe(false);
   });
 
-  it("closes with Escape pressed as the opening comes in, before its content is drawn", async () => {
+  it("closes with Escape pressed in the task of the opening's event", async () => {
     await mountPanel(true);
     shell.window.visible = true;
     let prevented = false;

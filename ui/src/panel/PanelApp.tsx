@@ -193,17 +193,14 @@ export function PanelApp({ Body = PanelBody }: PanelAppProps) {
     contentOpenRef.current = open;
   }, [open]);
 
-  // The keys that come while the open content does not act on them: before it is drawn (a key
-  // pressed the moment the panel takes the focus, the opening already in) and from the start of a
-  // closing. Each is marked handled: a key the page leaves unhandled goes back to the window, which
-  // the closing may have hidden by then; the toolkit drops it there, and the web view then passes
-  // the next key press, the next opening's first, to the window instead of the page. Escape closes
-  // an opening not drawn yet, as it closes a drawn one.
+  // The keys that come while the open content does not act on them: while closed and from the
+  // start of a closing (an opening is drawn in its event's task, so none comes between the two).
+  // Each is marked handled: a key the page leaves unhandled goes back to the window, which the
+  // closing may have hidden by then; the toolkit drops it there, and the web view then passes the
+  // next key press, the next opening's first, to the window instead of the page.
   const onKeyOutsideContent = useEffectEvent((event: KeyboardEvent) => {
     if (contentOpenRef.current && !closingRef.current) return;
     event.preventDefault();
-    const plain = !event.ctrlKey && !event.metaKey;
-    if (event.code === "Escape" && plain && openRef.current && !closingRef.current) void onDismiss("escape");
   });
   useEffect(() => {
     const listener = (event: KeyboardEvent) => onKeyOutsideContent(event);
